@@ -1,8 +1,132 @@
 #include "controls/Operate.h"
 
+#include "client/Data.h"
+#include "client/Image_Resource.h"
+#include "client/classIniFile.h"
+#include "controls/Score.h"
+#include "platform/Program.h"
+
+#include <cmath>
+#include <limits>
+
 namespace mj::Operate {
+
+namespace {
+
+// The most lines a saved list may claim; a larger count is a corrupt file.
+constexpr double MaxSavedLines = 1000;
+
+QString Section(int16_t round)
+{
+    return QStringLiteral("juNum:") + QString::number(round);
+}
+
+QString NameKey(int i) { return QStringLiteral("name( %1 )").arg(i); }
+QString PicKey(int i) { return QStringLiteral("PicIndex( %1 )").arg(i); }
+QString CountKey(int k) { return QStringLiteral("count( %1 )").arg(k); }
+QString LineKey(int k, int j) { return CountKey(k) + QStringLiteral("( %1 )").arg(j); }
+QString ColourKey(int i) { return CountKey(i) + QStringLiteral(" ForeColor"); }
+
+// A value goes on one line of the file: line breaks and NULs become blanks.
+QString OneLine(QString value)
+{
+    for (QChar& c : value) {
+        if (c == u'\r' || c == u'\n' || c == u'\0')
+            c = u' ';
+    }
+    return value;
+}
+
+// The history procedures go on past a statement that fails.
+template <typename Statement>
+void SkipOnError(Statement statement)
+{
+    try {
+        statement();
+    } catch (const RuntimeError&) {
+    }
+}
+
+classIniFile HistoryFile()
+{
+    classIniFile file;
+    file.SetINIFileName(RoundRecordPath());
+    return file;
+}
+
+} // namespace
 
 // The settlement screen fills this in.
 void ShowRoundResult() {}
+
+// The video chat fills this in.
+void StartLocalCamera() {}
+
+QString RoundRecordPath()
+{
+    return ProgramFolder() + QStringLiteral("/info.qv");
+}
+
+void SaveRoundRecord(int16_t round)
+{
+    classIniFile file = HistoryFile();
+    const QString section = Section(round);
+    Score& board = form<Score>();
+    for (int i = 0; i <= 3; ++i) {
+        file.WriteIniKey(section, NameKey(i), OneLine(SeatNameAvatar[i].Name));
+        file.WriteIniKey(section, PicKey(i), OneLine(SeatNameAvatar[i].PicIndex));
+    }
+    for (int k = 0; k <= 7; ++k) {
+        const ListBox& list = board.State(k);
+        file.WriteIniKey(section, CountKey(k), QString::number(list.ListCount()));
+        for (int j = 0; j < list.ListCount(); ++j)
+            file.WriteIniKey(section, LineKey(k, j), OneLine(list.List(j)));
+    }
+    for (int i = 0; i <= 3; ++i)
+        file.WriteIniKey(section, ColourKey(i), QString::number(board.State(i).ForeColor()));
+}
+
+void LoadRoundRecord(int16_t round)
+{
+    if (round == 0)
+        return;
+    classIniFile file = HistoryFile();
+    const QString section = Section(round);
+    Score& board = form<Score>();
+    for (int i = 0; i <= 3; ++i) {
+        board.ID(i).SetCaption(file.GetIniKey(section, NameKey(i)));
+        bool isNumber = false;
+        const int avatar = file.GetIniKey(section, PicKey(i)).toInt(&isNumber);
+        if (isNumber && avatar >= Image_Resource::AvatarPicture.LBound &&
+            avatar <= Image_Resource::AvatarPicture.UBound)
+            SkipOnError([&] {
+                Image_Resource::LoadGifResource(CInt(Image_Resource::AvatarPicture[avatar]), QStringLiteral("GIF"),
+                                                board.Tou(i));
+            });
+    }
+    for (int k = 0; k <= 7; ++k) {
+        bool isNumber = false;
+        const double count = file.GetIniKey(section, CountKey(k)).toDouble(&isNumber);
+        if (!isNumber || !(count >= 0 && count <= MaxSavedLines))
+            return;
+        const int n = static_cast<int>(std::trunc(count));
+        ListBox& list = board.State(k);
+        while (list.ListCount() < n)
+            list.AddItem(QStringLiteral(" "));
+        while (list.ListCount() > n)
+            list.RemoveItem(list.ListCount() - 1);
+        for (int j = 0; j < n; ++j) {
+            const QString line = file.GetIniKey(section, LineKey(k, j));
+            list.RemoveItem(j);
+            list.AddItem(line.isEmpty() ? QStringLiteral(" ") : line, j);
+        }
+    }
+    for (int i = 0; i <= 3; ++i) {
+        bool isNumber = false;
+        const qlonglong colour = file.GetIniKey(section, ColourKey(i)).toLongLong(&isNumber);
+        if (isNumber && colour >= std::numeric_limits<int32_t>::min() && colour <= std::numeric_limits<int32_t>::max())
+            board.State(i).SetForeColor(static_cast<int32_t>(colour));
+    }
+}
 
 } // namespace mj::Operate
