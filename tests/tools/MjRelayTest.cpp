@@ -536,21 +536,33 @@ TEST(MjRelay, PeersAnswerWantsSendPatternAndCountFrames)
 // no answer ends too. Each end comes within what the client's short limits
 // allow (a client that kept its defaults, 10 s for a login's answer and
 // 30 s of silence, would still be waiting), and the silent relay's end comes
-// no sooner than its silence limit.
+// no sooner than its silence limit. The logins that must succeed, and the
+// joining, run under limits long enough for a busy machine: the short ones
+// are put in force only for the stall they are tested on.
 TEST(MjRelay, StalledOrKilledRelayFreesTheClient)
 {
     constexpr int LoginMs = 500, PingMs = 100, SilenceMs = 800;
-    constexpr int Slack = 2000; // room for a busy machine
+    constexpr int PatientMs = mjtest::EventWaitMs;
+    // Room for a busy machine, still well inside the default limits.
+    constexpr int Slack = 5000;
+    static_assert(LoginMs + Slack < 10000 && SilenceMs + Slack < 30000);
     RelayRun run({QStringLiteral("every1")});
     ASSERT_NE(run.port, 0);
     P2PSocket p;
     p.SetServerHost(QStringLiteral("127.0.0.1"));
     p.SetServerPort(run.port);
-    p.SetTimeouts(LoginMs, PingMs, SilenceMs);
+    int frames = 0;
+    p.OnDataReceived = [&](int16_t, const QByteArray&) { ++frames; };
+    p.SetTimeouts(PatientMs, PingMs, PatientMs);
     p.Login(QStringLiteral("player1"));
     ASSERT_TRUE(mjtest::PumpUntil([&] { return p.LoggedIn(); }));
     p.ConnectUser(1, QStringLiteral("every1"));
     ASSERT_TRUE(mjtest::PumpUntil([&] { return p.UserState(1) == 15; }));
+    // The silence limit is taken up again at whatever comes next from the
+    // relay: a frame that came after the change puts the short one in force.
+    p.SetTimeouts(LoginMs, PingMs, SilenceMs);
+    const int before = frames;
+    ASSERT_TRUE(mjtest::PumpUntil([&] { return frames > before; }));
 
     const auto pid = run.Process().processId();
     QElapsedTimer since;
@@ -571,6 +583,7 @@ TEST(MjRelay, StalledOrKilledRelayFreesTheClient)
 
     ::kill(static_cast<pid_t>(pid), SIGCONT);
     results.clear();
+    p.SetTimeouts(PatientMs, PingMs, PatientMs);
     p.Login(QStringLiteral("player1"));
     ASSERT_TRUE(mjtest::PumpUntil([&] { return p.LoggedIn() && p.UserState(1) == 15; }));
     run.Process().kill();
