@@ -120,7 +120,10 @@ TEST(GeneralPauses, SleepBlocksForTheRoundedTimeAndHandlesNoEvents)
 {
     Clock::UseDrivenClock();
     bool fired = false;
-    QTimer::singleShot(0, [&] { fired = true; });
+    // The timer is still pending when the test ends: it goes with its
+    // context instead of firing into a later test.
+    QObject context;
+    QTimer::singleShot(0, &context, [&] { fired = true; });
     const double t0 = Clock::Monotonic();
     General::SleepSeconds(0.0625f); // 62.5 ms rounds to 62 (half to even)
     EXPECT_NEAR(Clock::Monotonic() - t0, 0.062, 1e-9);
