@@ -32,6 +32,7 @@
 #include <QTemporaryDir>
 
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <tuple>
 
@@ -907,83 +908,46 @@ TEST_F(VideoLink, AFrameThatDoesNotDecodeIsNeitherShownNorKept)
 
 namespace {
 
-// Each way a side's video ends or its seat is hidden.
-enum class VideoEnds {
-    PlayerGoesOffline,
-    RelayLinkDrops,
-    MemberLeaves,
-    MemberInformation,
-    SidesInformationWithoutSeatMask,
-    LeavingTheSeat,
-    HandCloses,
-    VideoSwitchedOff,
-    PlayersQuit,
-    OwnCoinsRunOut,
+// Side 1 (li, seat 2; the own seat is 1) on the relay, its seat opened by a
+// first frame or not yet, and a frame of li's waiting for the tick; the
+// parameter is a row of videoEnds below and whether the seat had opened.
+class WaitingFrame : public VideoLink, public ::testing::WithParamInterface<std::tuple<int, bool>> {
+public:
+    using VideoLink::f;
+    using VideoLink::relay;
+    using VideoLink::switchVideo;
 };
 
-const char* nameOf(VideoEnds path)
-{
-    switch (path) {
-    case VideoEnds::PlayerGoesOffline: return "PlayerGoesOffline";
-    case VideoEnds::RelayLinkDrops: return "RelayLinkDrops";
-    case VideoEnds::MemberLeaves: return "MemberLeaves";
-    case VideoEnds::MemberInformation: return "MemberInformation";
-    case VideoEnds::SidesInformationWithoutSeatMask: return "SidesInformationWithoutSeatMask";
-    case VideoEnds::LeavingTheSeat: return "LeavingTheSeat";
-    case VideoEnds::HandCloses: return "HandCloses";
-    case VideoEnds::VideoSwitchedOff: return "VideoSwitchedOff";
-    case VideoEnds::PlayersQuit: return "PlayersQuit";
-    case VideoEnds::OwnCoinsRunOut: return "OwnCoinsRunOut";
-    }
-    return "?";
-}
-
-// Side 1 (li, seat 2; the own seat is 1) on the relay, its seat opened by a
-// first frame or not yet, and a frame of li's waiting for the tick.
-class WaitingFrame : public VideoLink, public ::testing::WithParamInterface<std::tuple<VideoEnds, bool>> {
-protected:
-    void takePath(VideoEnds path)
-    {
-        P2PSocket& link = f->P2PSocket1;
-        switch (path) {
-        case VideoEnds::PlayerGoesOffline:
-            relay->RemovePeer(QStringLiteral("li"));
-            ASSERT_TRUE(mjtest::PumpUntil([&] { return link.UserState(1) <= 9; }));
-            break;
-        case VideoEnds::RelayLinkDrops:
-            relay.reset();
-            ASSERT_TRUE(mjtest::PumpUntil([&] { return link.UserState(1) <= 9; }));
-            break;
-        case VideoEnds::MemberLeaves:
-            mjtest::Dispatch(mjtest::ServerFrame(21).Bytes(16, "li"));
-            break;
-        case VideoEnds::MemberInformation:
-            mjtest::Dispatch(mjtest::frames::UserInfo(4).Account("wang"));
-            break;
-        case VideoEnds::SidesInformationWithoutSeatMask:
-            // Without a seat mask the member takes the first empty plate,
-            // side 1; with props its seat's video is hidden.
-            Mod_Prop::Prop_swicth = 1;
-            mjtest::Dispatch(mjtest::frames::UserInfo(0).Account("li").Coins(1000).PropsSwitch(0));
-            break;
-        case VideoEnds::LeavingTheSeat:
-            Api::SendLeaveSeat();
-            break;
-        case VideoEnds::HandCloses:
-            Operate::CloseAllVideo();
-            break;
-        case VideoEnds::VideoSwitchedOff:
-            switchVideo();
-            break;
-        case VideoEnds::PlayersQuit:
-            // Seat 2 quit; seats 1, 3 and 4 stay.
-            mjtest::Dispatch(mjtest::ServerFrame(16).Seat(13).Value(3, 1));
-            break;
-        case VideoEnds::OwnCoinsRunOut:
-            mjtest::Dispatch(mjtest::ServerFrame(16).Seat(14).Value(3, 3));
-            break;
-        }
-    }
+// Each way a side's video ends or its seat is hidden.
+const struct {
+    const char* name;
+    std::function<void(WaitingFrame&)> take;
+} videoEnds[] = {
+    {"PlayerGoesOffline",
+     [](WaitingFrame& t) {
+         t.relay->RemovePeer(QStringLiteral("li"));
+         ASSERT_TRUE(mjtest::PumpUntil([&] { return t.f->P2PSocket1.UserState(1) <= 9; }));
+     }},
+    {"RelayLinkDrops",
+     [](WaitingFrame& t) {
+         t.relay.reset();
+         ASSERT_TRUE(mjtest::PumpUntil([&] { return t.f->P2PSocket1.UserState(1) <= 9; }));
+     }},
+    {"MemberLeaves", [](WaitingFrame&) { mjtest::Dispatch(mjtest::ServerFrame(21).Bytes(16, "li")); }},
+    {"MemberInformation", [](WaitingFrame&) { mjtest::Dispatch(mjtest::frames::UserInfo(4).Account("wang")); }},
+    // Without a seat mask the member takes the first empty plate, side 1;
+    // with props its seat's video is hidden.
+    {"SidesInformationWithoutSeatMask",
+     [](WaitingFrame&) {
+         Mod_Prop::Prop_swicth = 1;
+         mjtest::Dispatch(mjtest::frames::UserInfo(0).Account("li").Coins(1000).PropsSwitch(0));
+     }},
+    {"LeavingTheSeat", [](WaitingFrame&) { Api::SendLeaveSeat(); }},
+    {"HandCloses", [](WaitingFrame&) { Operate::CloseAllVideo(); }},
+    {"VideoSwitchedOff", [](WaitingFrame& t) { t.switchVideo(); }},
+    // Seat 2 quit; seats 1, 3 and 4 stay.
+    {"PlayersQuit", [](WaitingFrame&) { mjtest::Dispatch(mjtest::ServerFrame(16).Seat(13).Value(3, 1)); }},
+    {"OwnCoinsRunOut", [](WaitingFrame&) { mjtest::Dispatch(mjtest::ServerFrame(16).Seat(14).Value(3, 3)); }},
 };
 
 } // namespace
@@ -1012,7 +976,7 @@ TEST_P(WaitingFrame, AWaitingFrameGoesWithTheSidesVideo)
     const int shown = f->vshow1(1).FramesShown();
     peersSendAFrame();
     ASSERT_FALSE(PeerFrameDue[1].isEmpty());
-    takePath(path);
+    videoEnds[path].take(*this);
     ASSERT_FALSE(f->vshow1(1).Visible());
     const int told = plugin.Log().count(QStringLiteral("rec_state(2, False, 1)"));
     tick();
@@ -1024,15 +988,10 @@ TEST_P(WaitingFrame, AWaitingFrameGoesWithTheSidesVideo)
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, WaitingFrame,
-                         ::testing::Combine(::testing::Values(VideoEnds::PlayerGoesOffline, VideoEnds::RelayLinkDrops,
-                                                              VideoEnds::MemberLeaves, VideoEnds::MemberInformation,
-                                                              VideoEnds::SidesInformationWithoutSeatMask,
-                                                              VideoEnds::LeavingTheSeat, VideoEnds::HandCloses,
-                                                              VideoEnds::VideoSwitchedOff, VideoEnds::PlayersQuit,
-                                                              VideoEnds::OwnCoinsRunOut),
+                         ::testing::Combine(::testing::Range(0, static_cast<int>(std::size(videoEnds))),
                                             ::testing::Bool()),
                          [](const auto& info) {
-                             return std::string(nameOf(std::get<0>(info.param)))
+                             return std::string(videoEnds[std::get<0>(info.param)].name)
                                     + (std::get<1>(info.param) ? "_SeatOpened" : "_SeatNotOpenedYet");
                          });
 
