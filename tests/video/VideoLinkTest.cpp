@@ -972,6 +972,8 @@ TEST_P(WaitingFrame, AWaitingFrameGoesWithTheSidesVideo)
         peersSendAFrame();
         tick();
         ASSERT_TRUE(f->vshow1(1).Visible());
+        // The opened seat's redraw comes 30 ms later, before anything else.
+        ASSERT_TRUE(mjtest::PumpUntil([&] { return !f->Timer_Vshow1.Enabled(); }));
     }
     const int shown = f->vshow1(1).FramesShown();
     peersSendAFrame();
