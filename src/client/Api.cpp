@@ -20,6 +20,7 @@
 #include "social/Talk.h"
 #include "social/rule.h"
 #include "table/NewGame.h"
+#include "video/Operate.h"
 #include "video/VideoState.h"
 #include "video/frm_Remote1.h"
 #include "video/frm_Remote2.h"
@@ -206,22 +207,15 @@ void Api::SendLeaveSeat()
     frame[6] = custom[0].SeatMask;
 
     if (VideoEnabled) {
-        for (int i = 1; i <= 3; ++i) {
+        for (int16_t i = 1; i <= 3; ++i) {
             PeerThrottle[i] = 0;
-            PeerClosed[i] = false;
-            PeerShown[i] = false;
-            table.PicLocal(i).SetVisible(false);
-            table.ImgShow(i).SetVisible(false);
-            table.ImgKuang(i).SetVisible(false);
-            table.vshow1(i).SetVisible(false);
-            table.P2PSocket1.DisconnectUser(static_cast<int16_t>(i));
+            Operate::CloseSeatVideo(i, true);
+            table.P2PSocket1.DisconnectUser(i);
             custom[i].Name.clear();
         }
         closeRemoteWindow<frm_Remote1>();
         closeRemoteWindow<frm_Remote2>();
         closeRemoteWindow<frm_Remote3>();
-        for (int i = 1; i <= 3; ++i)
-            DropSideFrames(i);
     }
 
     quietSoftTimers();

@@ -17,10 +17,8 @@
 #include "controls/Score.h"
 #include "platform/Clock.h"
 #include "social/Mod_Prop.h"
+#include "video/Operate.h"
 #include "video/VideoState.h"
-#include "video/frm_Remote1.h"
-#include "video/frm_Remote2.h"
-#include "video/frm_Remote3.h"
 
 #include <cmath>
 
@@ -30,13 +28,6 @@ namespace {
 
 constexpr int RoomChangeByte = 11;
 const QString WatchEnded = QStringLiteral("有用户退出，旁观结束！");
-
-template <class F>
-void hideIfLoaded()
-{
-    if (isLoaded<F>())
-        form<F>().Hide();
-}
 
 template <class F>
 void centreOverTable(F& window)
@@ -121,24 +112,13 @@ void RefreshWealthLabel(int16_t side)
 void TakeDownSideVideo(int16_t side, const QString& player)
 {
     MainForm& table = form<MainForm>();
-    table.vshow1(side).SetVisible(false);
-    table.PicLocal(side).SetVisible(false);
-    table.ImgKuang(side).SetVisible(false);
-    table.ImgShow(side).SetVisible(false);
-    PeerShown[side] = false;
-    PeerClosed[side] = false;
     // The frame counter belongs to the transport's slot that holds the
     // side's player.
     for (int16_t slot = 1; slot <= 3; ++slot) {
         if (!player.isEmpty() && table.P2PSocket1.UserID(slot) == player)
             PeerThrottle[slot] = 0;
     }
-    switch (side) {
-    case 1: hideIfLoaded<frm_Remote1>(); break;
-    case 2: hideIfLoaded<frm_Remote2>(); break;
-    default: hideIfLoaded<frm_Remote3>(); break;
-    }
-    DropSideFrames(side);
+    Operate::CloseSeatVideo(side, true);
 }
 
 void HandlePlayersGone(MsgHeader& header)

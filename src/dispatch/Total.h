@@ -77,8 +77,8 @@ void ClearSideRecord(int16_t side, bool otherName);
 void RefreshWealthLabel(int16_t side);
 // Side 1..3's video taken down: surface, strip, frame and icon hidden, its
 // flags cleared, the frame counter of the transport slot holding `player`
-// (the side's account) reset, its pop-out window hidden and its last frame
-// dropped.
+// (the side's account) reset, its pop-out window hidden and its kept frame
+// and any frame waiting for the tick dropped.
 void TakeDownSideVideo(int16_t side, const QString& player);
 // The GBK text of Msg from byte `first`, ending at a zero byte or after
 // byte `last`; a lead byte in the field takes its trail byte with it.

@@ -14,9 +14,6 @@
 #include "social/Mod_Prop.h"
 #include "table/NewGame.h"
 #include "video/VideoState.h"
-#include "video/frm_Remote1.h"
-#include "video/frm_Remote2.h"
-#include "video/frm_Remote3.h"
 
 namespace mj::Total {
 
@@ -31,15 +28,6 @@ constexpr int PropsSwitchByte = 255;
 bool IsSingleSeat(uint8_t seat)
 {
     return seat == 1 || seat == 2 || seat == 4 || seat == 8;
-}
-
-// A pop-out window is hidden, not unloaded: it keeps its size for the
-// next time it opens.
-template <class F>
-void hideWindow()
-{
-    if (isLoaded<F>())
-        form<F>().Hide();
 }
 
 // Props are set up on the first frame that allows them and tried again while
@@ -79,22 +67,13 @@ bool storeForWatching()
 }
 
 // A member with a seat mask arrives: the other sides' video starts afresh.
-void resetOtherSidesVideo(MainForm& table)
+void resetOtherSidesVideo()
 {
     for (int16_t k = 1; k <= 3; ++k)
         Mod_Prop::CallPlugin([k](Tesmora& p) { p.rec_state(2, true, k); });
-    for (int k = 1; k <= 3; ++k) {
-        PeerClosed[k] = false;
-        PeerShown[k] = false;
-        PeerFrameDue[k].clear(); // the next frame that comes opens the side again
-        table.PicLocal(k).SetVisible(false);
-        table.ImgShow(k).SetVisible(false);
-        table.ImgKuang(k).SetVisible(false);
-        table.vshow1(k).SetVisible(false);
-    }
-    hideWindow<frm_Remote1>();
-    hideWindow<frm_Remote2>();
-    hideWindow<frm_Remote3>();
+    // The next frame that comes opens a side again; the kept frames stay.
+    for (int16_t k = 1; k <= 3; ++k)
+        Operate::CloseSeatVideo(k, false);
 }
 
 // Registers the side's member with the props plug-in; a refusal turns props
@@ -171,8 +150,7 @@ void fillSide(MainForm& table, int16_t side)
                 Mod_Prop::CallPlugin([](Tesmora& plugin) { plugin.rec_state(2, false, 0); });
             } else {
                 if (side >= 1) {
-                    PeerShown[side] = false;
-                    PeerFrameDue[side].clear();
+                    EndSeatVideo(side);
                     table.vshow1(side).SetVisible(false);
                     table.ImgKuang(side).SetVisible(false);
                 }
@@ -247,7 +225,7 @@ void HandleUserInfo(MsgHeader& header)
         side = 0;
         ButtonUsed[2] = false;
     } else if (IsSingleSeat(seat)) {
-        resetOtherSidesVideo(table);
+        resetOtherSidesVideo();
         if (seat == custom[0].SeatMask)
             registerOwnSeat(table);
         else

@@ -132,9 +132,15 @@ void MainForm::P2PSocket1_UserStateChanged(int16_t peer, int16_t state)
         // what it shows before any video. The slot keeps its player, so a
         // new login asks for the video again.
         const int16_t s = sideOfSlot(P2PSocket1, peer);
-        if (s != 0 && (PeerShown[s] || vshow1(s).Visible())) {
+        if (s == 0)
+            return;
+        if (PeerShown[s] || vshow1(s).Visible()) {
             Operate::ClearSideVideo(s, false);
             PeerThrottle[peer] = 0;
+        } else {
+            // Not opened yet: the seat stays as it is, and the frame that
+            // waits for the tick goes with the video it came from.
+            EndSeatVideo(s);
         }
         return;
     }

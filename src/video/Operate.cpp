@@ -48,6 +48,17 @@ void hideRemoteWindow(int side)
     }
 }
 
+// The side's seat no longer shows video: reopen icon and pop-out window
+// hidden, PeerClosed cleared, the seat marked unopened and its waiting frame
+// dropped.
+void forgetSeat(int16_t i)
+{
+    form<MainForm>().ImgShow(i).SetVisible(false);
+    PeerClosed[i] = false;
+    EndSeatVideo(i);
+    hideRemoteWindow(i);
+}
+
 } // namespace
 
 int32_t VideoRelayPort()
@@ -169,10 +180,7 @@ void ClearSideVideo(int16_t i, bool dropSlots)
 {
     MainForm& f = form<MainForm>();
     P2PSocket& link = f.P2PSocket1;
-    f.vshow1(i).SetVisible(false);
-    f.PicLocal(i).SetVisible(false);
-    f.ImgKuang(i).SetVisible(false);
-    f.ImgShow(i).SetVisible(false);
+    CloseSeatVideo(i, true);
     f.Tou(i).SetVisible(true);
     f.Tou(i).ZOrder(0);
     const QString name = custom[i].Name;
@@ -187,15 +195,22 @@ void ClearSideVideo(int16_t i, bool dropSlots)
             });
         }
     }
-    ForgetSideVideo(i);
+}
+
+void CloseSeatVideo(int16_t i, bool dropKept)
+{
+    MainForm& f = form<MainForm>();
+    f.vshow1(i).SetVisible(false);
+    f.PicLocal(i).SetVisible(false);
+    f.ImgKuang(i).SetVisible(false);
+    forgetSeat(i);
+    if (dropKept)
+        DropSideFrames(i);
 }
 
 void ForgetSideVideo(int16_t i)
 {
-    form<MainForm>().ImgShow(i).SetVisible(false);
-    PeerShown[i] = false;
-    PeerClosed[i] = false;
-    hideRemoteWindow(i);
+    forgetSeat(i);
     DropSideFrames(i);
 }
 

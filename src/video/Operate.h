@@ -24,11 +24,16 @@ void RequestTableVideo();
 // Closes every side's video, stops the camera and logs out, once per hand.
 void CloseAllVideo();
 // Takes side 1..3's video back to what the seat shows before any video:
-// surface, frame, icon strip and reopen icon hidden, the avatar in front,
-// the plug-in told, the side's flags cleared, its pop-out window hidden, its
-// kept frame and any frame waiting to be drawn dropped; with dropSlots, the
-// slots holding its player are let go as well.
+// the seat closed (CloseSeatVideo, its kept frame dropped), the avatar in
+// front, the plug-in told; with dropSlots, the slots holding its player are
+// let go as well.
 void ClearSideVideo(int16_t side, bool dropSlots);
+// Closes side 1..3's seat to video, leaving the avatar and the plug-in
+// alone: surface, frame, icon strip and reopen icon hidden, PeerShown and
+// PeerClosed cleared, its pop-out window hidden and the frame waiting for
+// the tick dropped, so no tick opens the seat before a new frame comes;
+// with dropKept, the kept frame goes too.
+void CloseSeatVideo(int16_t side, bool dropKept);
 // The side's video state alone: reopen icon and pop-out window hidden,
 // PeerShown and PeerClosed cleared, the kept and the waiting frame dropped.
 void ForgetSideVideo(int16_t side);

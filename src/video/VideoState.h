@@ -46,6 +46,16 @@ inline QByteArray& PeerFrame(int side)
     }
 }
 
+// Side 1..3 no longer shows video: the next frame that comes opens it
+// again, and the frame waiting for the tick goes with the video it came
+// from, so the tick opens nothing. Whatever ends a side's video or hides
+// its seat comes through here.
+inline void EndSeatVideo(int side)
+{
+    PeerShown[side] = false;
+    PeerFrameDue[side].clear();
+}
+
 // Side 1..3's kept frame and every frame waiting to be drawn or kept.
 inline void DropSideFrames(int side)
 {

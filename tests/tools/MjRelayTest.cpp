@@ -256,6 +256,37 @@ TEST_F(RelayTest, NonMutualDroppedUnwantAndLogout)
     EXPECT_TRUE(b.Wait([&] { return b.closed; }));
 }
 
+// A test peer that logs out is offline to the users who want it, told after
+// its frame that was on the way; one that logs in again under the name wants
+// them back at once and sends to them again.
+TEST_F(RelayTest, ATestPeerLeavesAndComesBack)
+{
+    start();
+    relay->SetPeerRate(0);
+    relay->AddPeer(QStringLiteral("peer"), false);
+    Raw a(port);
+    ASSERT_TRUE(a.Login(QStringLiteral("a")));
+    a.Send(EncodeWant(QStringLiteral("peer"), true));
+    ASSERT_TRUE(a.Wait([&] { return a.PeerStatusOf(QStringLiteral("peer")) == MutualEvery; }));
+    auto frames = [&] {
+        int n = 0;
+        for (const Message& m : a.got)
+            n += m.type == Data && m.value == Frame ? 1 : 0;
+        return n;
+    };
+    relay->PeerTick();
+    relay->RemovePeer(QStringLiteral("peer"));
+    ASSERT_TRUE(a.Wait([&] { return a.PeerStatusOf(QStringLiteral("peer")) == Offline; }));
+    EXPECT_EQ(frames(), 1);
+    EXPECT_EQ(a.got.last().type, Peer) << "the frame came first";
+    EXPECT_FALSE(relay->Users().contains(QStringLiteral("peer")));
+
+    relay->AddPeer(QStringLiteral("peer"), false);
+    ASSERT_TRUE(a.Wait([&] { return a.PeerStatusOf(QStringLiteral("peer")) == MutualEvery; }));
+    relay->PeerTick();
+    EXPECT_TRUE(a.Wait([&] { return frames() == 2; }));
+}
+
 // Malformed messages, before and after the login: BYE and the link closed.
 TEST_F(RelayTest, MalformedMessagesCloseTheLink)
 {

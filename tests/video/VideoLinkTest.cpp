@@ -10,6 +10,8 @@
 
 #include "client/Api.h"
 #include "client/Data.h"
+#include "client/General.h"
+#include "client/Image_Resource.h"
 #include "client/MainForm.h"
 #include "client/Mod_Proxy.h"
 #include "mjrelay/Relay.h"
@@ -25,11 +27,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <functional>
+#include <iterator>
 #include <memory>
+#include <tuple>
 
 using namespace mj;
 
@@ -64,7 +69,7 @@ protected:
     {
         ASSERT_TRUE(dir.isValid());
         SetProgramFolder(dir.path());
-        f = &mjtest::OpenTableWindow(Title);
+        f = &mjtest::OpenTableWindow(Title, screen_);
         mjtest::LeaveTimersToTest(*f);
         // The demonstration's hand waits on the driven clock.
         Clock::SetIdleStep([] { Clock::Advance(0.25); });
@@ -164,8 +169,40 @@ protected:
     {
         mjtest::PumpUntil([&] { return f->P2PSocket1.Backlog() == 0; });
     }
+    // From here on framesIn counts the peers' frames the link hands over.
+    void countFramesIn()
+    {
+        P2PSocket& link = f->P2PSocket1;
+        link.OnDataReceived = [this, deliver = link.OnDataReceived](int16_t slot, const QByteArray& frame) {
+            ++framesIn;
+            deliver(slot, frame);
+        };
+    }
+    // The test peers send one frame each, and the link has handed over the
+    // first of them; nothing has ticked yet.
+    void peersSendAFrame()
+    {
+        const int before = framesIn;
+        relay->PeerTick();
+        ASSERT_TRUE(mjtest::PumpUntil([&] { return framesIn > before; }));
+    }
+    // One tick of the main loop, 50 ms.
+    void tick()
+    {
+        f->TimerBong_Timer();
+        Clock::Advance(0.05);
+    }
+    // The table's picture where side 1's video and avatar are drawn.
+    QImage sideOnePicture()
+    {
+        const Control& frame = f->ImgKuang(1);
+        return f->Grab().copy(QRect(qRound(frame.Left()), qRound(frame.Top()), qRound(frame.Width()),
+                                    qRound(frame.Height())));
+    }
 
     const QString Title = QStringLiteral("video link test hall");
+    QSize screen_; // the table's screen; none: its design size
+    int framesIn = 0;
     QTemporaryDir dir;
     mjtest::FakeHall hall{Title};
     MainForm* f = nullptr;
@@ -867,49 +904,190 @@ TEST_F(VideoLink, AFrameThatDoesNotDecodeIsNeitherShownNorKept)
     EXPECT_EQ(photo(), QStringLiteral("照相成功,照片保存在本机相册中。"));
 }
 
-// A frame waiting for the next tick goes with its side's video: after a
-// member leaving (code 21), a member's information (code 20) and the own
-// player leaving the seat, the tick draws nothing on the hidden surface and
-// does not open it again.
-TEST_F(VideoLink, AWaitingFrameGoesWithTheSidesVideo)
+// ---- A side's video ending while a frame waits for the tick -------------------------
+
+namespace {
+
+// Side 1 (li, seat 2; the own seat is 1) on the relay, its seat opened by a
+// first frame or not yet, and a frame of li's waiting for the tick; the
+// parameter is a row of videoEnds below and whether the seat had opened.
+class WaitingFrame : public VideoLink, public ::testing::WithParamInterface<std::tuple<int, bool>> {
+public:
+    using VideoLink::f;
+    using VideoLink::relay;
+    using VideoLink::switchVideo;
+};
+
+// Each way a side's video ends or its seat is hidden.
+const struct {
+    const char* name;
+    std::function<void(WaitingFrame&)> take;
+} videoEnds[] = {
+    {"PlayerGoesOffline",
+     [](WaitingFrame& t) {
+         t.relay->RemovePeer(QStringLiteral("li"));
+         ASSERT_TRUE(mjtest::PumpUntil([&] { return t.f->P2PSocket1.UserState(1) <= 9; }));
+     }},
+    {"RelayLinkDrops",
+     [](WaitingFrame& t) {
+         t.relay.reset();
+         ASSERT_TRUE(mjtest::PumpUntil([&] { return t.f->P2PSocket1.UserState(1) <= 9; }));
+     }},
+    {"MemberLeaves", [](WaitingFrame&) { mjtest::Dispatch(mjtest::ServerFrame(21).Bytes(16, "li")); }},
+    {"MemberInformation", [](WaitingFrame&) { mjtest::Dispatch(mjtest::frames::UserInfo(4).Account("wang")); }},
+    // Without a seat mask the member takes the first empty plate, side 1;
+    // with props its seat's video is hidden.
+    {"SidesInformationWithoutSeatMask",
+     [](WaitingFrame&) {
+         Mod_Prop::Prop_swicth = 1;
+         mjtest::Dispatch(mjtest::frames::UserInfo(0).Account("li").Coins(1000).PropsSwitch(0));
+     }},
+    {"LeavingTheSeat", [](WaitingFrame&) { Api::SendLeaveSeat(); }},
+    {"HandCloses", [](WaitingFrame&) { Operate::CloseAllVideo(); }},
+    {"VideoSwitchedOff", [](WaitingFrame& t) { t.switchVideo(); }},
+    // Seat 2 quit; seats 1, 3 and 4 stay.
+    {"PlayersQuit", [](WaitingFrame&) { mjtest::Dispatch(mjtest::ServerFrame(16).Seat(13).Value(3, 1)); }},
+    {"OwnCoinsRunOut", [](WaitingFrame&) { mjtest::Dispatch(mjtest::ServerFrame(16).Seat(14).Value(3, 3)); }},
+};
+
+} // namespace
+
+// A frame waiting for the next tick goes with its side's video, whether or
+// not the seat had opened: after each way the video ends, the next tick
+// draws nothing, does not open the seat and tells the plug-in nothing.
+TEST_P(WaitingFrame, AWaitingFrameGoesWithTheSidesVideo)
+{
+    const auto [path, opened] = GetParam();
+    const mjtest::TestPlugin plugin = mjtest::LoadTestPlugin();
+    ASSERT_TRUE(plugin);
+    startRelay({{QStringLiteral("li"), false}});
+    relay->SetPeerRate(0);
+    custom[0].SeatMask = 1;
+    custom[1].Name = QStringLiteral("li");
+    custom[1].SeatMask = 2;
+    loginAndRequest();
+    ASSERT_TRUE(mjtest::PumpUntil([&] { return f->P2PSocket1.UserState(1) == 15; }));
+    countFramesIn();
+    if (opened) {
+        peersSendAFrame();
+        tick();
+        ASSERT_TRUE(f->vshow1(1).Visible());
+        // The opened seat's redraw comes 30 ms later, before anything else.
+        ASSERT_TRUE(mjtest::PumpUntil([&] { return !f->Timer_Vshow1.Enabled(); }));
+    }
+    const int shown = f->vshow1(1).FramesShown();
+    peersSendAFrame();
+    ASSERT_FALSE(PeerFrameDue[1].isEmpty());
+    videoEnds[path].take(*this);
+    ASSERT_FALSE(f->vshow1(1).Visible());
+    const int told = plugin.Log().count(QStringLiteral("rec_state(2, False, 1)"));
+    tick();
+    EXPECT_EQ(f->vshow1(1).FramesShown(), shown) << "nothing drawn on the hidden surface";
+    EXPECT_FALSE(f->vshow1(1).Visible());
+    EXPECT_FALSE(f->ImgKuang(1).Visible());
+    EXPECT_FALSE(PeerShown[1]);
+    EXPECT_EQ(plugin.Log().count(QStringLiteral("rec_state(2, False, 1)")), told);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, WaitingFrame,
+                         ::testing::Combine(::testing::Range(0, static_cast<int>(std::size(videoEnds))),
+                                            ::testing::Bool()),
+                         [](const auto& info) {
+                             return std::string(videoEnds[std::get<0>(info.param)].name)
+                                    + (std::get<1>(info.param) ? "_SeatOpened" : "_SeatNotOpenedYet");
+                         });
+
+namespace {
+
+// When the peer's video stops: its first frame and its going offline come
+// in one go, or it goes offline while a step waits with events running.
+enum class Stops { AtOnce, WhileAStepWaits };
+
+class StoppedPeer : public VideoLink, public ::testing::WithParamInterface<std::tuple<int, Stops>> {
+protected:
+    StoppedPeer()
+    {
+        const int width = std::get<0>(GetParam());
+        screen_ = QSize(width, width == 1024 ? 768 : 600);
+    }
+};
+
+} // namespace
+
+// A peer whose video stops after its first frame came and before the tick
+// opened its seat: the seat stays as it was, with its avatar, at the tick and
+// half a second later, and the plug-in is not told that it shows video; the
+// player comes back, and its next frame opens the seat.
+TEST_P(StoppedPeer, ASeatThatHadNotOpenedStaysAsItWas)
 {
     const mjtest::TestPlugin plugin = mjtest::LoadTestPlugin();
     ASSERT_TRUE(plugin);
-    Mod_Prop::Prop_swicth = 1;
-    const struct {
-        const char* name;
-        std::function<void()> event;
-    } cases[] = {
-        {"member left", [] { mjtest::Dispatch(mjtest::ServerFrame(21).Bytes(16, "li")); }},
-        {"member information", [] { mjtest::Dispatch(mjtest::frames::UserInfo(4).Account("wang")); }},
-        // Without a seat mask the member takes the first empty plate, side 1.
-        {"the side's member information, with props",
-         [] { mjtest::Dispatch(mjtest::frames::UserInfo(0).Account("li").Coins(1000).PropsSwitch(0)); }},
-        {"leaving the seat", [] { Api::SendLeaveSeat(); }},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        startRelay({{QStringLiteral("li"), false}});
-        relay->SetPeerRate(0);
-        custom[0].SeatMask = 1;
-        custom[1].Name = QStringLiteral("li");
-        custom[1].SeatMask = 2;
-        loginAndRequest();
-        P2PSocket& link = f->P2PSocket1;
-        ASSERT_TRUE(mjtest::PumpUntil([&] { return link.UserState(1) == 15; }));
-        f->P2PSocket1_DataReceived(1, frameOf(1));
-        f->RemoteVideoPoll();
-        ASSERT_TRUE(f->vshow1(1).Visible());
-        const int shown = f->vshow1(1).FramesShown();
-        f->P2PSocket1_DataReceived(1, frameOf(2));
-        c.event();
-        ASSERT_FALSE(f->vshow1(1).Visible());
-        f->RemoteVideoPoll();
-        EXPECT_EQ(f->vshow1(1).FramesShown(), shown) << "nothing drawn on the hidden surface";
-        EXPECT_FALSE(f->vshow1(1).Visible());
-        EXPECT_FALSE(PeerShown[1]);
-        nextHand();
-        relay.reset();
-        VideoSteps.Fill(false);
+    startRelay({{QStringLiteral("li"), false}});
+    relay->SetPeerRate(0);
+    custom[1].Name = QStringLiteral("li");
+    Image_Resource::LoadGifResource(CInt(Image_Resource::AvatarPicture[3]), QStringLiteral("GIF"), f->Tou(1));
+    loginAndRequest();
+    P2PSocket& link = f->P2PSocket1;
+    ASSERT_TRUE(mjtest::PumpUntil([&] { return link.UserState(1) == 15; }));
+    countFramesIn();
+    ASSERT_TRUE(f->Tou(1).Visible());
+    const QImage avatar = sideOnePicture();
+    const QString shows = QStringLiteral("rec_state(2, False, 1)");
+    const int told = plugin.Log().count(shows);
+
+    if (std::get<1>(GetParam()) == Stops::AtOnce) {
+        relay->PeerTick();
+        relay->RemovePeer(QStringLiteral("li"));
+        ASSERT_TRUE(mjtest::PumpUntil([&] { return framesIn == 1 && link.UserState(1) <= 9; }));
+    } else {
+        peersSendAFrame();
+        // The step's wait ends once the relay's word has come in.
+        bool gone = false;
+        QElapsedTimer real;
+        real.start();
+        Clock::SetIdleStep([&] {
+            if (!gone) {
+                relay->RemovePeer(QStringLiteral("li"));
+                gone = true;
+            } else if (link.UserState(1) <= 9 || real.elapsed() > 10000) {
+                Clock::Advance(0.25);
+            }
+        });
+        General::WaitSeconds(1.0f);
+        Clock::SetIdleStep([] { Clock::Advance(0.25); });
+        ASSERT_LE(link.UserState(1), 9);
     }
+    ASSERT_EQ(framesIn, 1);
+    for (int ticks = 0; ticks <= 10; ++ticks) {
+        tick();
+        if (ticks != 0 && ticks != 10)
+            continue;
+        SCOPED_TRACE(ticks == 0 ? "the next tick" : "half a second later");
+        EXPECT_FALSE(f->vshow1(1).Visible());
+        EXPECT_FALSE(f->ImgKuang(1).Visible());
+        EXPECT_FALSE(f->PicLocal(1).Visible());
+        EXPECT_TRUE(f->Tou(1).Visible());
+        EXPECT_FALSE(PeerShown[1]);
+        EXPECT_EQ(plugin.Log().count(shows), told);
+        EXPECT_EQ(sideOnePicture(), avatar) << "the seat shows its avatar";
+    }
+
+    relay->AddPeer(QStringLiteral("li"), false);
+    ASSERT_TRUE(mjtest::PumpUntil([&] { return link.UserState(1) == 15; }));
+    peersSendAFrame();
+    tick();
+    EXPECT_TRUE(f->vshow1(1).Visible());
+    EXPECT_TRUE(PeerShown[1]);
+    EXPECT_EQ(plugin.Log().count(shows), told + 1);
+    EXPECT_NE(sideOnePicture(), avatar);
 }
+
+INSTANTIATE_TEST_SUITE_P(Screens, StoppedPeer,
+                         ::testing::Combine(::testing::Values(1024, 800),
+                                            ::testing::Values(Stops::AtOnce, Stops::WhileAStepWaits)),
+                         [](const auto& info) {
+                             return QStringLiteral("%1_%2")
+                                 .arg(std::get<0>(info.param))
+                                 .arg(std::get<1>(info.param) == Stops::AtOnce ? "AtOnce" : "WhileAStepWaits")
+                                 .toStdString();
+                         });

@@ -80,8 +80,20 @@ void Relay::AddPeer(const QString& name, bool sparse)
     p->sparse = sparse;
     peers_.append(p);
     users_.insert(name, p);
+    for (Member* m : users_.values()) {
+        if (m->socket && m->wants.contains(name))
+            peerWantsBack(p, m);
+    }
+    refreshWantersOf(name);
     if (peerRate_ > 0)
         peerTimer_.start();
+}
+
+void Relay::RemovePeer(const QString& name)
+{
+    Member* p = users_.value(name);
+    if (p && peers_.contains(p))
+        close(p, -1);
 }
 
 void Relay::SetPeerRate(int framesPerSecond)

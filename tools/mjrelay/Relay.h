@@ -56,8 +56,12 @@ public:
     bool Listen(quint16 port);
     quint16 Port() const;
 
-    // A test peer logged in under the name.
+    // A test peer logged in under the name; users who already want it find
+    // it wanting them back.
     void AddPeer(const QString& name, bool sparse);
+    // The test peer of that name logs out: its wanters are told at once
+    // that it is offline, after any frame of its still on the way.
+    void RemovePeer(const QString& name);
     // How many frames a second each test peer sends (10 unless set); 0:
     // the peers send none.
     void SetPeerRate(int framesPerSecond);
