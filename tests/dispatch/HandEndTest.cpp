@@ -950,6 +950,7 @@ TEST_P(HandAfterHand, ASheetOpenedDuringTheHandShowsThatHandAtItsSettlement)
     ClaimHu(1);
     EndHand(FirstHand);
     ASSERT_TRUE(form<Score>().Visible());
+    EXPECT_EQ(FinalLines(), FinalLinesOf(FirstHand));
     ClickWhereShown(w->AnNiu(5));
     EXPECT_FALSE(form<Score>().Visible()) << "战绩 closes the sheet it shows";
 
