@@ -204,6 +204,10 @@ public:
     // its animation timer, and the advertisement page (only an address the
     // panel would load opens it and shows the panel).
     void ShowSeatShuffle();
+    // Ends the seat-change show: its timer stopped, the notice, its picture
+    // and the advertisement page hidden, the show neither prepared nor
+    // running any more.
+    void EndSeatShuffle();
     void SendReady();
 
     // Avatars: a click picks the private-chat target, hovering shows the player card.

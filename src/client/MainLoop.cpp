@@ -432,6 +432,16 @@ void MainForm::ShowSeatShuffle()
     }
 }
 
+void MainForm::EndSeatShuffle()
+{
+    TimerShuffle.SetEnabled(false);
+    LblShuffle.SetVisible(false);
+    ImgShuffle.SetVisible(false);
+    SeatShuffleShown = false;
+    SeatShuffleRunning = false;
+    WebBrowser2.SetVisible(false);
+}
+
 void MainForm::ConnectionMonitorSlot()
 {
     if (Winsock1.State() == sckConnected)

@@ -15,6 +15,7 @@ namespace mj {
 
 namespace {
 constexpr int32_t LightYellow = 0xC0FFFF; // RGB 255, 255, 192
+constexpr int32_t Black = 0;
 } // namespace
 
 void DesignDialogLabel(Label& label, double left, double top, double width, double height, const QString& caption,
@@ -57,8 +58,14 @@ void frmExit::Form_Load()
     pbCancel.SetWidth(65);
     Image_Resource::LoadGifResource(CInt(Image_Resource::DialogButtonPicture[2]), QStringLiteral("GIF"), pbCancel);
     Label2.SetVisible(GameRunning && !WatchMode);
-    if (SeatShuffleRunning)
+    // While the seat-change show runs the dialog goes without its picture;
+    // its text is then black, as light yellow cannot be read on the plain
+    // background.
+    if (SeatShuffleRunning) {
         SetPicture(mj::Picture());
+        Label1.SetForeColor(Black);
+        Label2.SetForeColor(Black);
+    }
 }
 
 void frmExit::pbCancel_Click()

@@ -1,5 +1,6 @@
 #include "controls/Score.h"
 
+#include "client/Data.h"
 #include "client/frmExit.h"
 #include "controls/FloatingForms.h"
 #include "platform/Resources.h"
@@ -63,6 +64,13 @@ void Score::Form_MouseDown(int16_t, int16_t, float, float)
 void Score::Image1_Click(int16_t)
 {
     Hide();
+}
+
+void Score::MarkWinner(int16_t winner)
+{
+    constexpr int32_t Red = 0xFF, Black = 0, Green = 0xFF00;
+    for (int16_t side = 0; side <= 3; ++side)
+        ID(side).SetForeColor(side == winner ? Red : WatchMode ? Green : Black);
 }
 
 } // namespace mj

@@ -18,6 +18,11 @@ public:
     void Form_Load() override;
     void Form_MouseDown(int16_t button, int16_t shift, float x, float y) override;
     void Image1_Click(int16_t index);
+
+    // The names heading the columns: the winner's (a side; -1 for none) in
+    // red, the others in the plain colour, black at a seat and green for an
+    // onlooker.
+    void MarkWinner(int16_t winner);
 };
 
 } // namespace mj

@@ -18,6 +18,7 @@
 #include "controls/Operate.h"
 #include "controls/PlayerRequests.h"
 #include "controls/Score.h"
+#include "controls/Toolbar.h"
 #include "platform/Gbk.h"
 #include "social/Mod_Prop.h"
 
@@ -367,10 +368,9 @@ void ShowRoundResult()
         hero.sumScore(side).SetCaption(text(SessionTotals[side]) + unit);
     }
 
-    if (table.WindowState() != 1) {
-        int16_t scoreBoard = 5;
-        table.AnNiu_Click(scoreBoard);
-    }
+    // The board shows this hand's sheet, also over one left open.
+    if (table.WindowState() != 1)
+        ShowScoreBoard();
     Settlement::PutSeatsOnBoard();
 
     Settlement::ShowContinueLines();

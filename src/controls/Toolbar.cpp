@@ -68,6 +68,15 @@ void RestToolbarButtons(MainForm& table)
     }
 }
 
+void ShowScoreBoard()
+{
+    Score& board = form<Score>();
+    Operate::LoadRoundRecord(HandInPlay ? static_cast<int16_t>(RoundNo - 1) : RoundNo);
+    CentreOverTable(board);
+    board.Show();
+    board.ZOrder(0);
+}
+
 void MainForm::AnNiu_Click(int16_t& index)
 {
     switch (index) {
@@ -147,15 +156,10 @@ void MainForm::AnNiu_Click(int16_t& index)
         break;
     }
     case 5: { // 战绩: the score board of a hand
-        Score& board = form<Score>();
-        if (board.Visible()) {
-            board.Hide();
-            break;
-        }
-        Operate::LoadRoundRecord(HandInPlay ? static_cast<int16_t>(RoundNo - 1) : RoundNo);
-        CentreOverTable(board);
-        board.Show();
-        board.ZOrder(0);
+        if (form<Score>().Visible())
+            form<Score>().Hide();
+        else
+            ShowScoreBoard();
         break;
     }
     case 6: { // 历史

@@ -9,4 +9,9 @@ class MainForm;
 // picture again.
 void RestToolbarButtons(MainForm& table);
 
+// The 战绩 button's showing of the score board, and every settlement's: the
+// record of a hand loaded into it (while a hand is played the one before it,
+// else the hand just finished), centred over the table and in front.
+void ShowScoreBoard();
+
 } // namespace mj

@@ -24,6 +24,7 @@
 #include "controls/Operate.h"
 #include "controls/Score.h"
 #include "controls/Settlement.h"
+#include "controls/Toolbar.h"
 #include "social/Mod_Prop.h"
 #include "video/Operate.h"
 
@@ -61,7 +62,6 @@ void handOverToPlugin(bool drawn)
 // board, the saved hand and the countdown of 15 seconds in every mode.
 void settleDrawnHand()
 {
-    MainForm& table = form<MainForm>();
     Score& board = form<Score>();
     Hero& hero = form<Hero>();
     GameRunning = false;
@@ -73,8 +73,7 @@ void settleDrawnHand()
         hero.Grade(side).AddItem(General::PadRight(QStringLiteral("0"), 9) + QStringLiteral("金币"));
     }
     if (!BossKey) {
-        int16_t scoreBoard = 5;
-        table.AnNiu_Click(scoreBoard);
+        ShowScoreBoard();
         Settlement::PutSeatsOnBoard();
     }
     Operate::SaveRoundRecord(RoundNo);
@@ -122,6 +121,8 @@ void HandleHandScore(MsgHeader& header)
         if (drawn) {
             HandSettled = true;
             Settlement::PutSeatsOnBoard();
+            // A drawn hand has no winner: no name keeps an earlier win's red.
+            board.MarkWinner(-1);
             if (Mod_Prop::Prop_GameDllState >= 1)
                 handOverToPlugin(true);
             else

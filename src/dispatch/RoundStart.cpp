@@ -10,6 +10,7 @@
 #include "client/Total.h"
 #include "client/frmExit.h"
 #include "controls/Operate.h"
+#include "controls/Score.h"
 #include "video/Operate.h"
 #include "table/NewGame.h"
 
@@ -97,6 +98,10 @@ void HandleRoundStart(MsgHeader& header)
     PluginResetPending = true;
     if (isLoaded<frmExit>() && form<frmExit>().Visible())
         unload<frmExit>();
+    // The new hand is played with no sheet of an earlier one over it; an
+    // onlooker has no ready path that would put it away.
+    if (isLoaded<Score>())
+        form<Score>().Hide();
     OtherExitShown = false;
 
     if (WatchMode) {

@@ -51,9 +51,9 @@ void HandleBanker(MsgHeader& header)
     // All four bytes are kept, so the reconnect frame carries back what the
     // server sent, whatever the top bit.
     UserId = static_cast<int32_t>(MsgU32le(268));
-    table.ImgShuffle.SetVisible(false);
-    table.LblShuffle.SetVisible(false);
-    table.WebBrowser2.SetVisible(false);
+    // The hand comes: the seat-change show ends here, its timer with it, so
+    // that nothing of it runs on unseen through the hand.
+    table.EndSeatShuffle();
     ContinuePromptArmed = true;
 }
 

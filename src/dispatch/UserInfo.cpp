@@ -206,14 +206,7 @@ void HandleUserInfo(MsgHeader& header)
     if (WatchMode && !storeForWatching())
         return;
 
-    if (table.TimerShuffle.Enabled() || table.LblShuffle.Visible() || SeatShuffleShown) {
-        table.TimerShuffle.SetEnabled(false);
-        table.LblShuffle.SetVisible(false);
-        table.ImgShuffle.SetVisible(false);
-        SeatShuffleShown = false;
-        SeatShuffleRunning = false;
-    }
-    table.WebBrowser2.SetVisible(false);
+    table.EndSeatShuffle();
 
     const QString account = SingleByteText(168, 183);
     if (CountUserInfos)

@@ -486,12 +486,10 @@ private:
         if (WinnerSide >= 0)
             return;
         Score& sheet = form<Score>();
-        for (int i = 0; i <= 3; ++i) {
-            sheet.ID(i).SetForeColor(0);
+        for (int i = 0; i <= 3; ++i)
             sheet.State(i).SetForeColor(0);
-        }
         WinnerSide = side_;
-        sheet.ID(WinnerSide).SetForeColor(255);
+        sheet.MarkWinner(WinnerSide);
         if (side_ != 0)
             return;
         SetTileSize(0, HandTileSize[0]);

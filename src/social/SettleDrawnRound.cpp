@@ -14,6 +14,7 @@
 #include "controls/Operate.h"
 #include "controls/Score.h"
 #include "controls/Settlement.h"
+#include "controls/Toolbar.h"
 
 namespace mj::Mod_Prop {
 
@@ -46,10 +47,8 @@ void SettleDrawnRound()
         hero.Grade(side).AddItem(General::PadRight(amount(RoundScores[side]), 9) + QStringLiteral("金币"));
         hero.sumScore(side).SetCaption(amount(SessionTotals[side]) + QStringLiteral("金币"));
     }
-    if (!BossKey) {
-        int16_t scoreBoard = 5;
-        table.AnNiu_Click(scoreBoard);
-    }
+    if (!BossKey)
+        ShowScoreBoard();
     Settlement::PutSeatsOnBoard();
     Operate::SaveRoundRecord(RoundNo);
     Settlement::FinishPropSettlement();

@@ -29,9 +29,6 @@ enum Word : int { WordChi = 0, WordPeng = 1, WordGang = 2, WordConcealedGang = 3
 // Red dragons and wild tiles a side can set aside, each.
 constexpr int SetAsideLimit = 4;
 
-// The name colours of the score sheet: the winner and the others.
-constexpr int32_t WinnerColour = 0xFF, OthersColour = 0xFF00;
-
 class Claim {
 public:
     Claim(int16_t op, int16_t side, const VbArray<int16_t, 0, 2>& tiles)
@@ -321,11 +318,8 @@ private:
     {
         if (WinnerSide >= 0)
             return;
-        Score& sheet = form<Score>();
-        for (int i = 0; i <= 3; ++i)
-            sheet.ID(i).SetForeColor(OthersColour);
         WinnerSide = side_;
-        sheet.ID(side_).SetForeColor(WinnerColour);
+        form<Score>().MarkWinner(side_);
     }
 
     // The left and right rows: shown again tile by tile, so that a lower tile

@@ -19,9 +19,12 @@
 #include <QFile>
 #include <QImage>
 #include <QListWidget>
+#include <QWidget>
 
 #include <cmath>
+#include <cstdlib>
 #include <limits>
+#include <vector>
 
 using namespace mj;
 using mjtest::ServerFrame;
@@ -122,8 +125,8 @@ protected:
         DispatchTable::TearDown();
     }
 
-    // A board with empty lists, hidden, and no saved hands: the toggle that
-    // shows a sheet loads nothing over it.
+    // A board with empty lists, hidden, and no saved hands: showing a sheet
+    // loads nothing over it.
     void Fresh()
     {
         for (int k = 0; k <= 7; ++k)
@@ -830,6 +833,163 @@ TEST_P(DrawnHandShot, TheDrawnSheetOverTheTable)
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, DrawnHandShot, ::testing::Bool());
+
+// ---- Hand after hand ---------------------------------------------------------------
+
+// A table watched or played hand after hand, on both screens: each hand runs
+// from its round start through the winner's hu to its hand scores and rows.
+class HandAfterHand : public OnScreen<HandEnd> {
+protected:
+    void SetUp() override
+    {
+        OnScreen<HandEnd>::SetUp();
+        Fresh();
+        w->Show();
+        RoundNo = 0;
+        HandInPlay = GameRunning = false;
+        WinnerSide = -1;
+    }
+
+    // The round start, banker seat 1.
+    void StartHand() { mjtest::Dispatch(frames::WithHeader(CodeRoundStart, 1, 3, 4, 2, 5)); }
+    // The hu of `side`, as the table sees it claimed.
+    void ClaimHu(int side) { mjtest::Dispatch(frames::WithHeader(CodePlayerOperation, Masks[side], OpHu)); }
+    // A won hand's end: each seat's final score as its hand score, then its row.
+    void EndHand(const int64_t (&finals)[4])
+    {
+        for (int side = 0; side <= 3; ++side)
+            mjtest::Dispatch(HandScore(Masks[side], static_cast<uint64_t>(std::abs(finals[side])), finals[side] >= 0));
+        for (int side = 0; side <= 3; ++side) {
+            Row row;
+            row.item = finals[side] > 0 ? 14 : 0;
+            row.multiplier = 1;
+            row.final = static_cast<uint64_t>(std::abs(finals[side]));
+            row.negative = finals[side] < 0;
+            mjtest::Dispatch(ScoreRow(Masks[side], row));
+        }
+    }
+    // The sheet's four final lines, by side, as its lists hold them.
+    static QStringList FinalLines()
+    {
+        QStringList lines;
+        for (int side = 0; side <= 3; ++side)
+            lines << Column(side + 4).join(u'|');
+        return lines;
+    }
+    static QStringList FinalLinesOf(const int64_t (&finals)[4])
+    {
+        QStringList lines;
+        for (int64_t final : finals)
+            lines << QStringLiteral("最终分：%1金币").arg(final);
+        return lines;
+    }
+    // The name colours heading the sheet's columns, by side.
+    static std::vector<int32_t> NameColours()
+    {
+        std::vector<int32_t> colours;
+        for (int side = 0; side <= 3; ++side)
+            colours.push_back(form<Score>().ID(side).ForeColor());
+        return colours;
+    }
+    // A left click where the player sees `control` on the table window: the
+    // widget found at that place takes it, so that a hidden or covered
+    // control is missed.
+    void ClickWhereShown(Control& control)
+    {
+        QWidget* window = w->Widget();
+        QWidget* widget = control.Widget();
+        ASSERT_NE(widget, nullptr);
+        const QPoint at = widget->mapTo(window, widget->rect().center());
+        QWidget* found = window->childAt(at);
+        ASSERT_EQ(found, widget) << "the control is not what lies at its place";
+        mjtest::Click(found, found->mapFrom(window, at));
+    }
+
+    static constexpr int CodeRoundStart = 4, CodePlayerOperation = 7;
+    static constexpr int64_t FirstHand[4] = {-300, 900, -400, -200};
+    static constexpr int64_t SecondHand[4] = {1500, -500, -700, -300};
+};
+
+// An onlooker has no ready path between hands: the sheet of the first hand
+// leaves the table at the next round start and stays away while the second
+// hand is played, and each settlement shows that hand's sheet, a second won
+// hand's or a drawn hand's.
+TEST_P(HandAfterHand, AnOnlookerSeesEachHandsSheetAndNoneOverTheNextHand)
+{
+    WatchMode = true;
+    for (const bool drawn : {false, true}) {
+        SCOPED_TRACE(drawn ? "then a drawn hand" : "then a won hand");
+        StartHand();
+        ClaimHu(1);
+        EndHand(FirstHand);
+        ASSERT_TRUE(form<Score>().Visible()) << "the first hand's sheet";
+        EXPECT_EQ(FinalLines(), FinalLinesOf(FirstHand));
+
+        mjtest::Dispatch(frames::ContinuePrompt());
+        mjtest::Dispatch(frames::Banker(1));
+        StartHand();
+        EXPECT_FALSE(form<Score>().Visible()) << "the first hand's sheet over the second hand";
+        if (drawn) {
+            DrawnHand();
+        } else {
+            ClaimHu(0);
+            EXPECT_FALSE(form<Score>().Visible()) << "a sheet over the second hand's hu";
+            EndHand(SecondHand);
+        }
+        ASSERT_TRUE(form<Score>().Visible()) << "the second hand's sheet";
+        EXPECT_EQ(FinalLines(), drawn ? FinalLinesOf({0, 0, 0, 0}) : FinalLinesOf(SecondHand));
+    }
+}
+
+// A seated player who opened 战绩 during a hand, which shows the hand
+// before it, sees this hand's sheet when it settles; the button still closes
+// the sheet it shows.
+TEST_P(HandAfterHand, ASheetOpenedDuringTheHandShowsThatHandAtItsSettlement)
+{
+    StartHand();
+    ClaimHu(1);
+    EndHand(FirstHand);
+    ASSERT_TRUE(form<Score>().Visible());
+    EXPECT_EQ(FinalLines(), FinalLinesOf(FirstHand));
+    ClickWhereShown(w->AnNiu(5));
+    EXPECT_FALSE(form<Score>().Visible()) << "战绩 closes the sheet it shows";
+
+    StartHand();
+    EXPECT_FALSE(form<Score>().Visible());
+    ClickWhereShown(w->AnNiu(5));
+    ASSERT_TRUE(form<Score>().Visible()) << "战绩 during the hand";
+    EXPECT_EQ(FinalLines(), FinalLinesOf(FirstHand)) << "战绩 during the hand shows the hand before it";
+    ClaimHu(0);
+    EndHand(SecondHand);
+    ASSERT_TRUE(form<Score>().Visible()) << "the settlement's sheet";
+    EXPECT_EQ(FinalLines(), FinalLinesOf(SecondHand));
+}
+
+// After a won hand, the drawn hand's sheet marks no name as the winner's:
+// all four in the plain colour of the sheet, black at a seat and green for
+// an onlooker.
+TEST_P(HandAfterHand, ADrawnHandsSheetMarksNoWinnerAfterAWonHand)
+{
+    const struct {
+        const char* name;
+        bool watch;
+        int32_t plain;
+    } cases[] = {{"seated", false, 0}, {"onlooker", true, 0xFF00}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WatchMode = c.watch;
+        StartHand();
+        ClaimHu(1);
+        EndHand(FirstHand);
+        ASSERT_EQ(NameColours(), (std::vector<int32_t>{c.plain, 0xFF, c.plain, c.plain})) << "the won hand";
+        StartHand();
+        DrawnHand();
+        ASSERT_TRUE(form<Score>().Visible());
+        EXPECT_EQ(NameColours(), std::vector<int32_t>(4, c.plain));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, HandAfterHand, ::testing::Bool());
 
 // ---- With the props plug-in ------------------------------------------------------
 

@@ -3,13 +3,53 @@
 
 #include "client/Data.h"
 #include "client/Total.h"
+#include "client/frmExit.h"
 #include "dispatch/Total.h"
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QKeyEvent>
+#include <QWidget>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
 
 using namespace mj;
 using mjtest::ServerFrame;
 namespace frames = mjtest::frames;
 
 namespace {
+
+// The relative luminance of a colour on the screen, 0 (black) to 1 (white).
+double Luminance(QColor c)
+{
+    const auto linear = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+}
+
+// How well the label's text can be read on its window as drawn: the
+// contrast ratio (1 to 21) between what lies behind the text (the most
+// common brightness of the label's area) and the text pixel that differs
+// from it most.
+double TextContrast(Form& window, const Label& label)
+{
+    const QImage shot = window.Widget()->grab().toImage();
+    const QRect area = label.Widget()->geometry();
+    std::vector<double> lum;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            lum.push_back(Luminance(shot.pixelColor(x, y)));
+    if (lum.empty())
+        return 1;
+    std::vector<double> sorted = lum;
+    std::nth_element(sorted.begin(), sorted.begin() + sorted.size() / 2, sorted.end());
+    const double behind = sorted[sorted.size() / 2];
+    double best = 1;
+    for (double l : lum)
+        best = std::max(best, (std::max(l, behind) + 0.05) / (std::min(l, behind) + 0.05));
+    return best;
+}
 
 // The own seat is 4: sides 0..3 hold seats 4, 2, 1, 8.
 class TableStatus : public DispatchTable {
@@ -223,6 +263,46 @@ TEST_F(TableStatus, EveryPromptShowsTheRoomsWealthMultiplier)
         } else {
             EXPECT_EQ(w->lbwealth.Caption(), QString());
         }
+    }
+}
+
+// The seat-change show that the prompt starts ends with the banker frame:
+// its timer stops. Esc then opens the exit dialog with its picture through
+// the hand; during the show it opens without it. Either way its text can be
+// read.
+TEST_F(TableStatus, TheBankerFrameEndsTheSeatChangeShowAndTheExitDialogCanBeRead)
+{
+    const struct {
+        const char* name;
+        bool handStarted;
+    } cases[] = {{"during the show", false}, {"in the hand after the show", true}};
+    w->Show();
+    w->Widget()->activateWindow();
+    w->Pic1.SetFocus();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        unload<frmExit>();
+        mjtest::Dispatch(frames::Banker(4));
+        mjtest::Dispatch(frames::ContinuePrompt().ShuffleNext().ShowNow());
+        ASSERT_TRUE(w->TimerShuffle.Enabled());
+        ASSERT_TRUE(SeatShuffleRunning);
+        if (c.handStarted) {
+            mjtest::Dispatch(frames::Banker(1));
+            mjtest::Dispatch(frames::WithHeader(4, 1, 3, 4, 2, 5));
+            EXPECT_FALSE(w->TimerShuffle.Enabled()) << "the show's timer runs on through the hand";
+            EXPECT_FALSE(SeatShuffleRunning);
+            EXPECT_FALSE(w->ImgShuffle.Visible() || w->LblShuffle.Visible());
+        }
+        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(w->Pic1.Widget(), &esc);
+        ASSERT_TRUE(isLoaded<frmExit>());
+        frmExit& dialog = form<frmExit>();
+        ASSERT_TRUE(dialog.Visible());
+        EXPECT_EQ(dialog.Picture().IsNull(), !c.handStarted);
+        EXPECT_GE(TextContrast(dialog, dialog.Label1), 4.5);
+        dialog.Label2.SetVisible(true);
+        EXPECT_GE(TextContrast(dialog, dialog.Label2), 4.5);
+        w->TimerShuffle.SetEnabled(false);
     }
 }
 
