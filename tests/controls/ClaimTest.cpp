@@ -290,7 +290,10 @@ TEST_P(Claims, TheChiPickerRowsAndTheirChoice)
     EXPECT_EQ(ChiChoices[1], slot6);
     for (int i = 0; i <= 5; ++i)
         EXPECT_FALSE(f->Chi(i).Visible());
+    // The choice ends the turn clock, its face too.
     EXPECT_FALSE(TurnClockOn);
+    EXPECT_FALSE(f->Time_Img.Visible());
+    EXPECT_FALSE(f->Number.Visible());
 }
 
 TEST_P(Claims, TheChiFinderSendsTheOnlyWayAtOnce)
@@ -331,7 +334,7 @@ TEST_P(Claims, TheChiFinderSendsTheOnlyWayAtOnce)
 // buttons, in front of the wall row that lies under it, and the player's
 // click there takes the chi: at once with one way to make it, through a
 // click on the picker's choice with two or three. After the answer no claim
-// button is left in view.
+// button and no clock is left in view.
 TEST_P(Claims, AChiOfferedIsTakenByAClickOnChi)
 {
     const struct {
@@ -371,6 +374,7 @@ TEST_P(Claims, AChiOfferedIsTakenByAClickOnChi)
             EXPECT_FALSE(f->Operation(i).Visible()) << i;
             EXPECT_NE(ShownOnTable(Middle(f->Operation(i))), f->Operation(i).Widget()) << i;
         }
+        EXPECT_FALSE(f->Time_Img.Visible() || f->Number.Visible());
         ExpectNoSecondReply();
     }
 }
@@ -432,7 +436,10 @@ TEST_P(Claims, TheGangPickerColumnAndTheClockRestart)
     EXPECT_EQ(sent[0].toHex(), RequestFrame(7, Own(), {0x20, W(0x12), W(0x12), W(0x12)}).toHex());
     EXPECT_FALSE(f->Operation(2).Visible());
     EXPECT_FALSE(f->Gang(0).Visible());
+    // The choice ends the turn clock, its face too.
     EXPECT_FALSE(TurnClockOn);
+    EXPECT_FALSE(f->Time_Img.Visible());
+    EXPECT_FALSE(f->Number.Visible());
 }
 
 TEST_P(Claims, AGangWithNoCandidateRestartsTheClockAtHalfTheTurn)
