@@ -152,6 +152,26 @@ void Click(QWidget* widget, QPointF at, Qt::MouseButton button)
     SendMouse(widget, QEvent::MouseButtonRelease, at, button);
 }
 
+QWidget* WidgetShownAt(QWidget* surface, QPointF at)
+{
+    if (surface == nullptr)
+        return nullptr;
+    QWidget* window = surface->window();
+    const QPoint inWindow = surface->mapTo(window, at).toPoint();
+    if (!window->rect().contains(inWindow))
+        return nullptr;
+    QWidget* hit = window->childAt(inWindow);
+    return hit ? hit : window;
+}
+
+QWidget* ClickWhereShown(QWidget* surface, QPointF at, Qt::MouseButton button)
+{
+    QWidget* hit = WidgetShownAt(surface, at);
+    if (hit != nullptr)
+        Click(hit, hit->mapFrom(surface->window(), surface->mapTo(surface->window(), at)), button);
+    return hit;
+}
+
 int FreePort()
 {
     QTcpServer s;

@@ -100,6 +100,13 @@ void Release(QWidget* widget);
 // A press and a release: with the left button in the middle, or as told.
 void Click(QWidget* widget);
 void Click(QWidget* widget, QPointF at, Qt::MouseButton button = Qt::LeftButton);
+// The widget a real click at `at` (in `surface`'s coordinates) lands on: the
+// one of surface's window shown topmost there (a hidden widget is passed
+// over, a covered one is not reached); null outside the window.
+QWidget* WidgetShownAt(QWidget* surface, QPointF at);
+// A player's click at `at`: a press and a release delivered to
+// WidgetShownAt there. Returns the widget clicked (null: none).
+QWidget* ClickWhereShown(QWidget* surface, QPointF at, Qt::MouseButton button = Qt::LeftButton);
 
 // ---- Loopback servers -----------------------------------------------------------
 

@@ -107,7 +107,8 @@ void MainForm::Chi_Click(int16_t index)
     if (!MayAnswer())
         return;
     TimeoutCount = 0;
-    TurnClockOn = false;
+    // The choice ends the turn clock as a claim button does.
+    Operate::StopTurnClock(*this);
     TurnClockTicks = 0;
     const int first = index % 2 == 0 ? index : index - 1;
     ChiChoices[0] = ChiChoices[first];
@@ -125,7 +126,8 @@ void MainForm::Gang_Click(int16_t index)
     if (!MayAnswer())
         return;
     TimeoutCount = 0;
-    TurnClockOn = false;
+    // The choice ends the turn clock as a claim button does.
+    Operate::StopTurnClock(*this);
     TurnClockTicks = 0;
     for (Image& picker : Gang) {
         picker.SetEnabled(false);

@@ -155,11 +155,8 @@ void MainForm::MJ_Image_MouseDown(int16_t index, int16_t button, int16_t, float,
         for (Image& b : Operation)
             b.SetVisible(false);
         if ((own.sum - 2) % 3 != 0) {
-            TurnCountdown = TurnSeconds;
-            TurnClockOn = false;
+            Operate::StopTurnClock(*this);
             TurnClockTicks = 0;
-            Number.SetVisible(false);
-            Time_Img.SetVisible(false);
         }
         if (!RequestSent) {
             Operate::QueuePassRequest();

@@ -62,15 +62,22 @@ void HandleClaimOffer(MsgHeader& header)
             OfferBits = bits;
     }
 
-    // Buttons 碰 杠 胡 过 show together; 吃 is lit and enabled when offered,
-    // never shown by the offer.
+    // Buttons 碰 杠 胡 过 show together, offered or not; 吃 stands beside
+    // them only when chi is offered, so that the player can take it. Each is
+    // brought in front of the tiles (the wall row, the own pool's first tile)
+    // that lie under it.
     const int16_t held = custom[0].sum;
-    if (held > 0 || ClaimButtonState[ButtonGang] == 2 || ClaimButtonState[ButtonHu] == 2) {
+    const bool shown = held > 0 || ClaimButtonState[ButtonGang] == 2 || ClaimButtonState[ButtonHu] == 2;
+    if (shown) {
         for (int16_t i = ButtonPeng; i <= ButtonPass; ++i) {
             table.Operation(i).SetVisible(true);
             table.Operation(i).ZOrder(0);
         }
     }
+    Image& chi = table.Operation(ButtonChi);
+    chi.SetVisible(shown && ClaimButtonState[ButtonChi] == 2);
+    if (chi.Visible())
+        chi.ZOrder(0);
     // A hand of 3n + 2 concealed tiles has a tile to discard; the permission
     // lasts for this offer only.
     MayDiscard = (held - 2) % 3 == 0;

@@ -24,7 +24,8 @@ protected:
         OwnHand(hand);
         OtherDiscard(3, discard);
     }
-    void ClickButton(int i) { Click(f->Operation(i).Widget()); }
+    // A player's click in the middle of claim button i's place.
+    QWidget* ClickButton(int i) { return ClickOnTable(Middle(f->Operation(i))); }
     // The own melds staged by the sender: (state, code) of slots MeldEnd-2..MeldEnd.
     std::vector<std::pair<int16_t, int16_t>> Staged() const
     {
@@ -41,6 +42,14 @@ protected:
             if (custom[0].Slots[i].Code == code)
                 v.push_back(i);
         return v;
+    }
+    // A shown tile image whose place holds `at` (pixels of the table); -1: none.
+    int TileUnder(QPointF at) const
+    {
+        for (int i = 0; i <= 135; ++i)
+            if (f->MJ_Image(i).Visible() && Rect(i).contains(at))
+                return i;
+        return -1;
     }
     // After an answer: one reply per offer, whatever is clicked next.
     void ExpectNoSecondReply()
@@ -80,10 +89,7 @@ TEST_P(Claims, TheSixClaimsGoOutAsTheServerExpectsThem)
             OwnHand(c.hand);
         const int sum = custom[0].sum;
         Offer(c.bits);
-        if (c.button == 0)
-            f->Operation_Click(0); // the offer never shows the chi button
-        else
-            ClickButton(c.button);
+        ClickButton(c.button);
         const QList<QByteArray> sent = Sent(1);
         ASSERT_EQ(sent.size(), 1);
         EXPECT_EQ(sent[0].toHex(), RequestFrame(7, Own(), c.values).toHex());
@@ -167,7 +173,7 @@ TEST_P(Claims, TheAddedGangAndTheRedDragonFromThePicker)
         EXPECT_TRUE(f->Gang(1).Visible());
         EXPECT_FALSE(f->Gang(2).Visible());
         audio->ClearLog();
-        Click(f->Gang(red ? 1 : 0).Widget());
+        ClickOnTable(Middle(f->Gang(red ? 1 : 0)));
         const QList<QByteArray> sent = Sent(1);
         ASSERT_EQ(sent.size(), 1);
         EXPECT_EQ(sent[0].toHex(), RequestFrame(7, Own(), {0x40, 0, 0, W(red ? 0x15 : 0x29)}).toHex());
@@ -205,7 +211,7 @@ TEST_P(Claims, TheWildTileSetAsideIsAGangTheFinderOffers)
     for (int i = 0; i <= 4; ++i)
         EXPECT_EQ(f->Gang(i).Visible(), i <= 1) << i;
     EXPECT_EQ(f->Gang(1).Picture().ResourceId(), Resource(General::TilePictureOf(4, 0x27)));
-    Click(f->Gang(1).Widget());
+    ClickOnTable(Middle(f->Gang(1)));
     const QList<QByteArray> picked = Sent(1);
     ASSERT_EQ(picked.size(), 1);
     EXPECT_EQ(picked[0].toHex(), RequestFrame(7, Own(), {0x40, 0, 0, W(0x27)}).toHex());
@@ -236,7 +242,7 @@ TEST_P(Claims, FourWildTilesOfferTheConcealedGangAndTheSettingAsideApart)
             EXPECT_EQ(f->Gang(i).Visible(), i <= 1) << i;
         EXPECT_EQ(f->Gang(0).ToolTipText(), QStringLiteral("暗杠"));
         EXPECT_EQ(f->Gang(1).ToolTipText(), QStringLiteral("琼蔚杠"));
-        Click(f->Gang(c.picker).Widget());
+        ClickOnTable(Middle(f->Gang(c.picker)));
         const QList<QByteArray> sent = Sent(1);
         ASSERT_EQ(sent.size(), 1);
         EXPECT_EQ(sent[0].toHex(), RequestFrame(7, Own(), c.values).toHex());
@@ -250,7 +256,7 @@ TEST_P(Claims, TheChiPickerRowsAndTheirChoice)
     mjtest::FitTableToScreen(*f, small() ? 800 : 1024, small() ? 600 : 768);
     OnDiscard({0x23, 0x24, 0x26, 0x27, 0x81, 0x82, 0x83, 0x41}, 0x25);
     Offer(0x05, 12);
-    f->Operation_Click(0);
+    EXPECT_EQ(ClickButton(0), f->Operation(0).Widget());
     EXPECT_TRUE(NothingQueued());
     const int16_t slot3 = static_cast<int16_t>(SlotsOf(0x23)[0]), slot4 = static_cast<int16_t>(SlotsOf(0x24)[0]),
                   slot6 = static_cast<int16_t>(SlotsOf(0x26)[0]), slot7 = static_cast<int16_t>(SlotsOf(0x27)[0]);
@@ -276,7 +282,7 @@ TEST_P(Claims, TheChiPickerRowsAndTheirChoice)
     if (ownMask() == 1) {
         EXPECT_TRUE(Shot(QStringLiteral("chi-picker")));
     }
-    Click(f->Chi(3).Widget()); // the second option: 4 and 6
+    EXPECT_EQ(ClickOnTable(Middle(f->Chi(3))), f->Chi(3).Widget()); // the second option: 4 and 6
     const QList<QByteArray> sent = Sent(1);
     ASSERT_EQ(sent.size(), 1);
     EXPECT_EQ(sent[0].toHex(), RequestFrame(7, Own(), {4, W(0x24), W(0x26), W(0x25)}).toHex());
@@ -284,7 +290,10 @@ TEST_P(Claims, TheChiPickerRowsAndTheirChoice)
     EXPECT_EQ(ChiChoices[1], slot6);
     for (int i = 0; i <= 5; ++i)
         EXPECT_FALSE(f->Chi(i).Visible());
+    // The choice ends the turn clock, its face too.
     EXPECT_FALSE(TurnClockOn);
+    EXPECT_FALSE(f->Time_Img.Visible());
+    EXPECT_FALSE(f->Number.Visible());
 }
 
 TEST_P(Claims, TheChiFinderSendsTheOnlyWayAtOnce)
@@ -307,7 +316,7 @@ TEST_P(Claims, TheChiFinderSendsTheOnlyWayAtOnce)
         NewHand();
         OnDiscard(c.hand, c.discard);
         Offer(0x05);
-        f->Operation_Click(0);
+        ClickButton(0);
         if (c.values.empty()) {
             EXPECT_TRUE(NothingQueued());
             for (int i = 0; i <= 5; ++i)
@@ -318,6 +327,77 @@ TEST_P(Claims, TheChiFinderSendsTheOnlyWayAtOnce)
         ASSERT_EQ(sent.size(), 1);
         EXPECT_EQ(sent[0].toHex(), RequestFrame(7, Own(), c.values).toHex());
         EXPECT_EQ(ChiChoices[0], SlotsOf(static_cast<int16_t>(c.values[1] & 0xFF))[c.pairSlotOf]);
+    }
+}
+
+// Chi offered on the left seat's discard: 吃 stands with the other claim
+// buttons, in front of the wall row that lies under it, and the player's
+// click there takes the chi: at once with one way to make it, through a
+// click on the picker's choice with two or three. After the answer no claim
+// button and no clock is left in view.
+TEST_P(Claims, AChiOfferedIsTakenByAClickOnChi)
+{
+    const struct {
+        const char* name;
+        std::vector<int16_t> hand;
+        int16_t discard;
+        int ways;   // 1: sent at once; 2 or 3: on the picker
+        int picker; // the picker image clicked
+        std::vector<uint16_t> values;
+    } cases[] = {
+        {"7 8 9 held, a 6", {0x87, 0x88, 0x89, 0x21, 0x22}, 0x86, 1, -1, {4, W(0x87), W(0x88), W(0x86)}},
+        {"4 6 7 held, a 5", {0x24, 0x26, 0x27, 0x81}, 0x25, 2, 3, {4, W(0x26), W(0x27), W(0x25)}},
+        {"3 4 6 7 held, a 5", {0x23, 0x24, 0x26, 0x27, 0x81}, 0x25, 3, 0, {4, W(0x23), W(0x24), W(0x25)}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        NewHand();
+        std::vector<int16_t> hand = c.hand;
+        hand.resize(13, 0x17);
+        OwnHand(hand);
+        OtherDiscard(1, c.discard);
+        Offer(0x05);
+        const Image& chi = f->Operation(0);
+        ASSERT_TRUE(chi.Visible());
+        ASSERT_GE(TileUnder(Middle(chi)), 0); // something to stand in front of
+        ASSERT_EQ(ClickButton(0), chi.Widget());
+        if (c.ways == 1) {
+            EXPECT_EQ(Hex(Sent(1)), std::vector<QByteArray>{RequestFrame(7, Own(), c.values).toHex()});
+        } else {
+            EXPECT_TRUE(NothingQueued());
+            for (int i = 0; i <= 5; ++i)
+                EXPECT_EQ(f->Chi(i).Visible(), i < 2 * c.ways) << i;
+            EXPECT_EQ(ClickOnTable(Middle(f->Chi(c.picker))), f->Chi(c.picker).Widget());
+            EXPECT_EQ(Hex(Sent(1)), std::vector<QByteArray>{RequestFrame(7, Own(), c.values).toHex()});
+        }
+        for (int i = 0; i <= 4; ++i) {
+            EXPECT_FALSE(f->Operation(i).Visible()) << i;
+            EXPECT_NE(ShownOnTable(Middle(f->Operation(i))), f->Operation(i).Widget()) << i;
+        }
+        EXPECT_FALSE(f->Time_Img.Visible() || f->Number.Visible());
+        ExpectNoSecondReply();
+    }
+}
+
+// An offer without chi leaves 吃 out of view, also when the offer before it
+// showed 吃 and went unanswered: a click at its place takes nothing.
+TEST_P(Claims, AnOfferWithoutChiLeavesChiHidden)
+{
+    for (const bool chiBefore : {false, true}) {
+        SCOPED_TRACE(chiBefore ? "after an unanswered chi offer" : "the first offer");
+        NewHand();
+        OnDiscard({0x47, 0x47, 0x46, 0x48}, 0x47);
+        if (chiBefore) {
+            Offer(0x05);
+            ASSERT_TRUE(f->Operation(0).Visible());
+        }
+        Offer(0x09);
+        const Image& chi = f->Operation(0);
+        EXPECT_FALSE(chi.Visible());
+        EXPECT_TRUE(f->Operation(1).Visible());
+        EXPECT_NE(ClickOnTable(Middle(chi)), chi.Widget());
+        EXPECT_TRUE(NothingQueued());
+        EXPECT_EQ(DecisionState, 0);
     }
 }
 
@@ -350,13 +430,16 @@ TEST_P(Claims, TheGangPickerColumnAndTheClockRestart)
     if (ownMask() == 1) {
         EXPECT_TRUE(Shot(QStringLiteral("gang-picker")));
     }
-    Click(f->Gang(1).Widget());
+    EXPECT_EQ(ClickOnTable(Middle(f->Gang(1))), f->Gang(1).Widget());
     const QList<QByteArray> sent = Sent(1);
     ASSERT_EQ(sent.size(), 1);
     EXPECT_EQ(sent[0].toHex(), RequestFrame(7, Own(), {0x20, W(0x12), W(0x12), W(0x12)}).toHex());
     EXPECT_FALSE(f->Operation(2).Visible());
     EXPECT_FALSE(f->Gang(0).Visible());
+    // The choice ends the turn clock, its face too.
     EXPECT_FALSE(TurnClockOn);
+    EXPECT_FALSE(f->Time_Img.Visible());
+    EXPECT_FALSE(f->Number.Visible());
 }
 
 TEST_P(Claims, AGangWithNoCandidateRestartsTheClockAtHalfTheTurn)
@@ -452,7 +535,7 @@ TEST_P(Claims, EveryAnswerResetsTheTimeOutCount)
              Offer(0x05);
              ClickButton(0);
              TimeoutCount = 2;
-             Click(f->Chi(2).Widget());
+             ClickOnTable(Middle(f->Chi(2)));
          }},
         {"the gang picker",
          [&] {
@@ -460,7 +543,7 @@ TEST_P(Claims, EveryAnswerResetsTheTimeOutCount)
              Offer(0x21);
              ClickButton(2);
              TimeoutCount = 2;
-             Click(f->Gang(1).Widget());
+             ClickOnTable(Middle(f->Gang(1)));
          }},
     };
     for (const auto& c : cases) {

@@ -149,6 +149,13 @@ protected:
         return v;
     }
 
+    // A player's click at `at` (pixels of the table picture): it reaches
+    // what is shown topmost there, as a real click does; returns that widget.
+    QWidget* ClickOnTable(QPointF at) { return mjtest::ClickWhereShown(f->Pic1.Widget(), at); }
+    QWidget* ShownOnTable(QPointF at) const { return mjtest::WidgetShownAt(f->Pic1.Widget(), at); }
+    // The middle of a control's place on the table, whether it shows or not.
+    static QPointF Middle(const mj::Control& c) { return {c.Left() + c.Width() / 2, c.Top() + c.Height() / 2}; }
+
     QWidget* Tile(int image) const { return f->MJ_Image(image).Widget(); }
     int HandImage(int k) const { return mj::custom[0].Slots[mj::custom[0].FirstConcealed + k].Image; }
     uint8_t Own() const { return mj::custom[0].SeatMask; }

@@ -55,6 +55,14 @@ protected:
     {
         mjtest::Dispatch(frames::WithHeader(CodeClaimOffer, seat, bits).Byte(100, seconds));
     }
+    // The highest place of a tile image in the table's drawing order.
+    int TopmostTile() const
+    {
+        int top = -1;
+        for (int i = 0; i <= 135; ++i)
+            top = std::max(top, At(i));
+        return top;
+    }
     int Picture(int button) const { return f->Operation(button).Picture().ResourceId(); }
     static int ButtonPicture(int entry) { return CInt(Image_Resource::ClaimButtonPicture[entry]); }
     // What Before() left, untouched.
@@ -68,7 +76,7 @@ TEST_P(ClaimOffer, LightsTheOfferedButtonsAndStartsAFreshDecision)
         uint16_t bits;
         int16_t held; // own concealed tiles
         std::vector<int16_t> states;
-        bool shown;   // buttons 1..4
+        bool shown;   // buttons 1..4, and 吃 when offered
         uint8_t offerBits;
         bool mayDiscard;
     } cases[] = {
@@ -76,6 +84,8 @@ TEST_P(ClaimOffer, LightsTheOfferedButtonsAndStartsAFreshDecision)
         {"two gangs", 0x30, 14, {0, 0, 2, 0, 0}, true, 0x30, true},
         {"added gang among others", 0x49, 11, {0, 2, 2, 0, 2}, true, 0x49, true},
         {"chi only", 0x04, 13, {2, 0, 0, 0, 0}, true, 0x40, false},
+        {"chi, peng and pass", 0x0D, 13, {2, 2, 0, 0, 2}, true, 0x40, false},
+        {"chi and peng with no tile held", 0x0C, 0, {2, 2, 0, 0, 0}, false, 0x40, false},
         {"peng with no tile held", 0x08, 0, {0, 2, 0, 0, 0}, false, 0x40, false},
         {"concealed gang with no tile held", 0x20, 0, {0, 0, 2, 0, 0}, true, 0x20, false},
         {"hu with two tiles held", 0x80, 2, {0, 0, 0, 2, 0}, true, 0x40, true},
@@ -97,8 +107,12 @@ TEST_P(ClaimOffer, LightsTheOfferedButtonsAndStartsAFreshDecision)
             EXPECT_EQ(ClaimButtonState[i], c.states[static_cast<size_t>(i)]);
             EXPECT_EQ(f->Operation(i).Enabled(), offered);
             EXPECT_EQ(Picture(i), ButtonPicture(3 * i + (offered ? 1 : 0)));
-            // The offer never shows the chi button.
-            EXPECT_EQ(f->Operation(i).Visible(), i > 0 && c.shown);
+            // 吃 shows with the others only when chi is offered, and every
+            // shown button stands in front of the tiles.
+            EXPECT_EQ(f->Operation(i).Visible(), (i > 0 || offered) && c.shown);
+            if (f->Operation(i).Visible()) {
+                EXPECT_GT(f->Pic1.DrawingOrder().indexOf(f->Operation(i).Name()), TopmostTile());
+            }
         }
         EXPECT_TRUE(TurnClockOn && TurnClockActs);
     }
