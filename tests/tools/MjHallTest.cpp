@@ -4,6 +4,7 @@
 
 #include "platform/HallLink.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -11,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <vector>
+
+#include <signal.h>
 
 using namespace mj;
 using HallLink::Message;
@@ -141,6 +144,66 @@ TEST_F(MjHallTest, StartsTheClientWithOneArgumentAndEndsWithIt)
     EXPECT_EQ(hall.Lines(), QStringList({"listening", "exit 3"}));
     EXPECT_TRUE(hall.Errors().contains(QStringLiteral("args=1 [") + line + u']')) << hall.Errors().toStdString();
     EXPECT_TRUE(hall.Errors().contains(u"to-stderr"));
+}
+
+// A client that brings the hall up and ends at once, as a refused login
+// does; the hall of the test below starts it.
+TEST(MjHallProbe, DISABLED_RestoreAndEnd)
+{
+    // The test program keeps a folder of its own; the hall listens in its
+    // parent's.
+    qputenv("TMPDIR", qgetenv("MJ_PROBE_HALL_DIR"));
+    const int32_t handle = HallLink::FindWindow(qEnvironmentVariable("MJ_PROBE_HALL_TITLE"));
+    ASSERT_NE(handle, 0);
+    HallLink::SendMessage(handle, HallLink::WmSysCommand, HallLink::ScRestore, 0);
+}
+
+// What a client sent just before it ended is printed before its end, also
+// when the hall learns of both at once: the hall is held still while the
+// client sends and ends.
+TEST_F(MjHallTest, AClientsLastMessageComesBeforeItsEnd)
+{
+    const QString title = QStringLiteral("琼蔚山庄");
+    const QString go = dir_.filePath(QStringLiteral("go")), pidFile = dir_.filePath(QStringLiteral("pid"));
+    const QString client = dir_.filePath(QStringLiteral("client.sh"));
+    QFile script(client);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write(QStringLiteral("#!/bin/sh\n"
+                                "echo $$ > '%1'\n"
+                                "while [ ! -e '%2' ]; do sleep 0.05; done\n"
+                                "exec '%3' --gtest_filter=MjHallProbe.DISABLED_RestoreAndEnd "
+                                "--gtest_also_run_disabled_tests\n")
+                     .arg(pidFile, go, QCoreApplication::applicationFilePath())
+                     .toUtf8());
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    qputenv("MJ_PROBE_HALL_TITLE", title.toUtf8());
+    qputenv("MJ_PROBE_HALL_DIR", dir_.path().toLocal8Bit());
+    HallRun hall(dir_.path(), {"--title", title, "--exec", client, "--line", "x$"});
+    qunsetenv("MJ_PROBE_HALL_TITLE");
+    qunsetenv("MJ_PROBE_HALL_DIR");
+    ASSERT_TRUE(hall.WaitForLine(QStringLiteral("listening"))) << hall.Errors().toStdString();
+    QFile pid(pidFile);
+    ASSERT_TRUE(mjtest::PumpUntil([&] { return pid.size() > 0; }));
+    ASSERT_TRUE(pid.open(QIODevice::ReadOnly));
+    const QString stat = QStringLiteral("/proc/%1/stat").arg(QString::fromLatin1(pid.readAll().trimmed()));
+
+    const auto hallPid = static_cast<pid_t>(hall.process.processId());
+    ::kill(hallPid, SIGSTOP);
+    QFile(go).open(QIODevice::WriteOnly);
+    // The client has ended once it waits for the stopped hall to collect it.
+    const bool ended = mjtest::PumpUntil([&] {
+        QFile f(stat);
+        return f.open(QIODevice::ReadOnly) && f.readAll().contains(") Z ");
+    });
+    ::kill(hallPid, SIGCONT);
+    ASSERT_TRUE(ended) << hall.Errors().toStdString();
+    EXPECT_EQ(hall.WaitForExit(), 0) << hall.Errors().toStdString();
+    const QStringList lines = hall.Lines();
+    EXPECT_GE(lines.indexOf(QStringLiteral("restore")), 0) << lines.join(u'|').toStdString();
+    EXPECT_LT(lines.indexOf(QStringLiteral("restore")), lines.indexOf(QStringLiteral("exit 0")))
+        << lines.join(u'|').toStdString();
 }
 
 TEST_F(MjHallTest, ClearsTheNameOfAKilledHallButNotOfALiveOne)

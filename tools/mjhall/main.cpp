@@ -106,7 +106,13 @@ public:
             ::dup2(STDERR_FILENO, STDOUT_FILENO);
             ::prctl(PR_SET_PDEATHSIG, SIGKILL);
         });
-        QObject::connect(&client_, &QProcess::finished, [](int code, QProcess::ExitStatus status) {
+        QObject::connect(&client_, &QProcess::finished, [this](int code, QProcess::ExitStatus status) {
+            // What the client sent before it ended is said before its end:
+            // its links have closed, so each is read to its end at once.
+            for (QLocalSocket* socket : QList<QLocalSocket*>(clients_)) {
+                if (socket->state() != QLocalSocket::UnconnectedState)
+                    socket->waitForDisconnected(1000);
+            }
             // A client killed by a signal ends the hall as a shell reports it.
             const int result = status == QProcess::NormalExit ? code : 128 + code;
             say(QStringLiteral("exit %1").arg(result));
