@@ -44,11 +44,7 @@ std::optional<QString> departedName()
 void HandleMemberLeft(MsgHeader&)
 {
     MainForm& table = form<MainForm>();
-    table.LblShuffle.SetVisible(false);
-    table.ImgShuffle.SetVisible(false);
-    SeatShuffleShown = false;
-    SeatShuffleRunning = false;
-    table.WebBrowser2.SetVisible(false);
+    table.EndSeatShuffle();
 
     const std::optional<QString> name = departedName();
     if (name && *name == custom[0].Name)

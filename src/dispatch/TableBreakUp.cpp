@@ -183,11 +183,7 @@ void HandlePlayersOutOfCoins(MsgHeader& header)
     MainForm& table = form<MainForm>();
     NextRoundCountdownOn = false;
     GameRunning = false;
-    table.LblShuffle.SetVisible(false);
-    table.ImgShuffle.SetVisible(false);
-    SeatShuffleShown = false;
-    SeatShuffleRunning = false;
-    table.WebBrowser2.SetVisible(false);
+    table.EndSeatShuffle();
     const uint8_t out = static_cast<uint8_t>(15 - (header.Seat & 15));
     QString others;
     for (uint8_t m = 1; m <= 8; m <<= 1) {

@@ -215,6 +215,29 @@ TEST_F(BreakUp, TheCountOfOtherMembersNeverDropsBelowZero)
     EXPECT_EQ(OthersSeated, 0);
 }
 
+// A member leaving and players running out of coins end a running
+// seat-change show: nothing of it, its timer included, goes on unseen.
+TEST_F(BreakUp, AMemberLeavingOrOutOfCoinsEndsTheSeatChangeShow)
+{
+    const struct {
+        const char* name;
+        ServerFrame frame;
+    } cases[] = {
+        {"a member leaves", MemberLeft("east")},
+        {"players out of coins", OutOfCoins(15 - 2)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Seat(4);
+        w->ShowSeatShuffle();
+        ASSERT_TRUE(w->TimerShuffle.Enabled() && SeatShuffleRunning);
+        ASSERT_FALSE(endsProgram(c.frame));
+        EXPECT_FALSE(w->TimerShuffle.Enabled());
+        EXPECT_FALSE(SeatShuffleRunning || SeatShuffleShown);
+        EXPECT_FALSE(w->ImgShuffle.Visible() || w->LblShuffle.Visible());
+    }
+}
+
 // ---- Out of coins ------------------------------------------------------------------
 
 TEST_F(BreakUp, OthersOutOfCoinsAreNamedAndKeepTheirSeats)
