@@ -7,6 +7,7 @@ packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-multimedia-dev qt6-webengine-dev qt6-qpa-plugins libgl-dev
   googletest libgtest-dev
+  xvfb openbox libxcb-xtest0-dev
   fonts-wqy-zenhei
   microsocks
 )

@@ -1,5 +1,7 @@
 #include "TestSupport.h"
 
+#include "Desktop.h"
+
 #include "client/Data.h"
 #include "platform/Application.h"
 #include "platform/Clock.h"
@@ -106,8 +108,21 @@ int main(int argc, char** argv)
     QTemporaryDir ownTemp;
     if (ownTemp.isValid())
         setenv("TMPDIR", ownTemp.path().toLocal8Bit().constData(), 1);
-    mj::Application app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    ::testing::UnitTest::GetInstance()->listeners().Append(new mjtest::FreshStart);
-    return RUN_ALL_TESTS();
+    // A desktop with a window manager, for the tests that need one.
+    const char* desktop = getenv("MJ_TEST_DESKTOP");
+    if (desktop && *desktop) {
+        std::string error;
+        if (!mjtest::Desktop::Start(desktop, &error))
+            mjtest::Desktop::SetUnavailable(QString::fromStdString(error));
+    }
+    int result = 0;
+    {
+        mj::Application app(argc, argv);
+        ::testing::InitGoogleTest(&argc, argv);
+        ::testing::UnitTest::GetInstance()->listeners().Append(new mjtest::FreshStart);
+        result = RUN_ALL_TESTS();
+    }
+    // The application has left the X server before the server ends.
+    mjtest::Desktop::Stop();
+    return result;
 }

@@ -145,6 +145,8 @@ MainForm::MainForm()
     const mj::Picture hand = DesignPicture(QStringLiteral("MainForm.MouseIcon"));
 
     // The window: a borderless 1024 x 768 table; start-up fits it to the screen.
+    // The client's other windows belong to it.
+    MakeMainWindow();
     SetBorderless(true);
     SetCaption(QStringLiteral("霁川杠兹"));
     SetBackColor(0x000000);

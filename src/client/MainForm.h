@@ -164,6 +164,9 @@ public:
     void Chat_KeyPress(int16_t& keyAscii);
     void Chat_Change();
     void TimerChat_Timer();
+    // Gives the chat box the keyboard where it can take it; a hidden or
+    // minimised table, or a disabled box, keeps the line without it.
+    void FocusChatLine();
     // The box's text as it stood when a Backspace was pressed while a private
     // prefix is in force.
     QString ChatTextBeforeBackspace;

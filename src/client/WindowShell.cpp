@@ -213,10 +213,7 @@ void MainForm::Form_Resize()
         TurnSeconds = TurnSecondsBeforeBossKey;
         BossKey = false;
     }
-    try {
-        Chat.SetFocus();
-    } catch (const RuntimeError&) {
-    }
+    FocusChatLine();
     Operate::MinimizeHallWindow();
     TimeoutCount = 0;
     Mod_Prop::CallPlugin([](Tesmora& p) { p.FixBuffPos(); });

@@ -81,6 +81,9 @@ void MainForm::AnNiu_Click(int16_t& index)
 {
     switch (index) {
     case 0: { // 发送: the chat line
+        // The click took the keyboard from the chat box: it goes back there,
+        // as after Enter, so that the next line typed goes out.
+        FocusChatLine();
         const QString box = Chat.Text();
         if (box.isEmpty() || TrimBlanks(box) == TrimBlanks(WhisperPrefix))
             return;

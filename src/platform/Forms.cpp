@@ -155,6 +155,9 @@ namespace {
 
 constexpr double PixelsPerTwip = 1.0 / 15.0;
 
+// The form every other form belongs to; cleared when it goes.
+Form* g_mainWindow = nullptr;
+
 } // namespace
 
 // ---- Form ------------------------------------------------------------------
@@ -169,6 +172,8 @@ Form::Form(const QString& name, ScaleMode units) : Container(units), name_(name)
 
 Form::~Form()
 {
+    if (g_mainWindow == this)
+        g_mainWindow = nullptr;
     ForgetWidget();
     delete widget_.data();
 }
@@ -281,6 +286,7 @@ void Form::Show()
 {
     if (!widget_ || dismantled_)
         return;
+    BelongToMainWindow();
     if (!widget_->isVisible())
         widget_->show();
     if (!shownOnce_) {
@@ -323,17 +329,50 @@ void Form::ChangeWindowFlag(Qt::WindowType flag, bool on)
 {
     if (!widget_ || widget_->windowFlags().testFlag(flag) == on)
         return;
+    SetWindowFlags(widget_->windowFlags().setFlag(flag, on));
+}
+
+void Form::SetWindowFlags(Qt::WindowFlags flags)
+{
     if (QWindow* window = widget_->windowHandle()) {
         // A window that exists takes the new flags as it stands: setting
         // them on the widget would destroy it and map a new one, and the
         // player would see the window flash (the table window is brought to
         // the front this way each time it is restored).
-        const Qt::WindowFlags flags = widget_->windowFlags().setFlag(flag, on);
         widget_->overrideWindowFlags(flags);
         window->setFlags(flags);
         return;
     }
-    widget_->setWindowFlag(flag, on);
+    widget_->setWindowFlags(flags);
+}
+
+void Form::MakeMainWindow()
+{
+    g_mainWindow = this;
+}
+
+void Form::BelongToMainWindow()
+{
+    Form* owner = g_mainWindow;
+    if (!owner || owner == this || !owner->widget_ || owner->dismantled_)
+        return;
+    // A dialog with the main window as its transient parent. The table window
+    // fills the screen without a frame, and a window manager lifts such a
+    // window into its full-screen layer whenever it has the keyboard, above
+    // every ordinary window; only the windows that belong to it (transient
+    // for it, which the window system writes for dialogs and not for normal
+    // windows) go with it and stay above it. Placement, size and frame stay
+    // the form's own: its place is set before it is shown, so the window
+    // manager does not centre it over its parent.
+    const Qt::WindowFlags flags = widget_->windowFlags();
+    if ((flags & Qt::WindowType_Mask) != Qt::Dialog)
+        SetWindowFlags((flags & ~Qt::WindowType_Mask) | Qt::Dialog);
+    widget_->winId();
+    owner->widget_->winId();
+    QWindow* own = widget_->windowHandle();
+    QWindow* parent = owner->widget_->windowHandle();
+    if (own && parent && own->transientParent() != parent)
+        own->setTransientParent(parent);
 }
 
 void Form::SetBorderless(bool value)

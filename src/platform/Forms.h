@@ -14,6 +14,11 @@
 // client's windows are borderless, and a frame's size is the window
 // system's business on Linux.
 //
+// One form is the program's main window (the table). Every other form
+// belongs to it: shown, it is a dialog window of the main window, which a
+// window manager keeps above the main window whatever is clicked there, also
+// while the main window fills the screen.
+//
 // Resize is raised when the form is first shown, when its size changes while
 // it is shown, and when its window state changes (minimised, restored,
 // maximised).
@@ -80,6 +85,9 @@ public:
     // the text of a dialog.
     int16_t WindowAlpha() const { return alpha_; }
     void SetWindowAlpha(int16_t alpha);
+    // Makes this form the main window that every other form belongs to
+    // (called by the table window's constructor).
+    void MakeMainWindow();
     // Kept above the other windows.
     bool TopMost() const { return topMost_; }
     void SetTopMost(bool value);
@@ -148,6 +156,8 @@ private:
 
     void ApplyGeometry();
     void ChangeWindowFlag(Qt::WindowType flag, bool on);
+    void SetWindowFlags(Qt::WindowFlags flags);
+    void BelongToMainWindow();
     void ResizeFromWindow(QSize size);
     void MoveFromWindow(QPoint position);
     void WindowStateChanged();

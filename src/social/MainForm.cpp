@@ -124,8 +124,13 @@ void MainForm::Tou_Click(int16_t& index)
     WhisperPrefix = prefix;
     Chat.SetText(prefix + rest);
     Chat.SetSelStart(static_cast<int>(Chat.Text().size()));
-    // The box takes the keyboard where it can; a hidden or minimised table
-    // (the props plug-in picks avatars too) keeps the line without it.
+    // The box takes the keyboard where it can (the props plug-in picks
+    // avatars too, also while the table is hidden).
+    FocusChatLine();
+}
+
+void MainForm::FocusChatLine()
+{
     try {
         Chat.SetFocus();
     } catch (const RuntimeError&) {

@@ -1,0 +1,441 @@
+#include "Desktop.h"
+
+#include <QGuiApplication>
+#include <QWidget>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+#include <xcb/xcb.h>
+#include <xcb/xtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <vector>
+
+namespace mjtest::Desktop {
+
+namespace {
+
+pid_t g_server = 0;
+pid_t g_manager = 0;
+QString g_unavailable;
+std::string g_log;
+
+// How long the X server and the window manager may take to come up on a
+// busy machine.
+constexpr int StartLimitMs = 60000;
+
+// Starts `argv` with its output into the desktop log; the child ends with
+// this process. `keepFd` stays open in the child.
+pid_t Spawn(const std::vector<std::string>& args, int keepFd = -1)
+{
+    const pid_t pid = fork();
+    if (pid != 0)
+        return pid;
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    const int log = open(g_log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    if (log >= 0) {
+        dup2(log, STDOUT_FILENO);
+        dup2(log, STDERR_FILENO);
+        close(log);
+    }
+    const int devnull = open("/dev/null", O_RDONLY);
+    if (devnull >= 0)
+        dup2(devnull, STDIN_FILENO);
+    (void)keepFd;
+    std::vector<char*> argv;
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execvp(argv[0], argv.data());
+    _exit(127);
+}
+
+std::string LogTail()
+{
+    std::ifstream in(g_log);
+    std::stringstream all;
+    all << in.rdbuf();
+    const std::string text = all.str();
+    return text.size() > 2000 ? text.substr(text.size() - 2000) : text;
+}
+
+bool Exited(pid_t pid)
+{
+    int status = 0;
+    return waitpid(pid, &status, WNOHANG) == pid;
+}
+
+void Nap()
+{
+    const timespec ts{0, 20 * 1000 * 1000};
+    nanosleep(&ts, nullptr);
+}
+
+xcb_atom_t Atom(xcb_connection_t* c, const char* name)
+{
+    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&free)> r(
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(strlen(name)), name), nullptr), free);
+    return r ? r->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+}
+
+// The window ids a root property holds (type WINDOW, format 32).
+std::vector<uint32_t> RootWindows(xcb_connection_t* c, xcb_window_t root, const char* property)
+{
+    std::vector<uint32_t> ids;
+    std::unique_ptr<xcb_get_property_reply_t, decltype(&free)> r(
+        xcb_get_property_reply(c, xcb_get_property(c, 0, root, Atom(c, property), XCB_ATOM_WINDOW, 0, 4096), nullptr),
+        free);
+    if (!r || r->format != 32)
+        return ids;
+    const auto* v = static_cast<const uint32_t*>(xcb_get_property_value(r.get()));
+    ids.assign(v, v + xcb_get_property_value_length(r.get()) / 4);
+    return ids;
+}
+
+// The helpers' own connection to the desktop's X server.
+struct Connection {
+    xcb_connection_t* c = nullptr;
+    xcb_screen_t* screen = nullptr;
+};
+
+Connection& X()
+{
+    static Connection x;
+    if (!x.c) {
+        x.c = xcb_connect(nullptr, nullptr);
+        if (xcb_connection_has_error(x.c) == 0)
+            x.screen = xcb_setup_roots_iterator(xcb_get_setup(x.c)).data;
+    }
+    return x;
+}
+
+void Fake(uint8_t type, uint8_t detail, int16_t x = 0, int16_t y = 0)
+{
+    Connection& x0 = X();
+    xcb_test_fake_input(x0.c, type, detail, XCB_CURRENT_TIME, x0.screen->root, x, y, 0);
+}
+
+void Flush()
+{
+    // A round trip: the server has taken every request before this returns.
+    free(xcb_get_input_focus_reply(X().c, xcb_get_input_focus(X().c), nullptr));
+}
+
+// Returns once the window manager has handled every event the server gave
+// it before now (the clicks and keys sent so far among them): it is asked
+// for the frame a window of ours would get and answers on a property of
+// that window, in the order of its events. False when no answer came.
+bool SyncWithWindowManager()
+{
+    Connection& x = X();
+    static xcb_window_t probe = XCB_WINDOW_NONE;
+    const xcb_atom_t extents = Atom(x.c, "_NET_FRAME_EXTENTS");
+    if (probe == XCB_WINDOW_NONE) {
+        probe = xcb_generate_id(x.c);
+        const uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_create_window(x.c, XCB_COPY_FROM_PARENT, probe, x.screen->root, 0, 0, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &events);
+    }
+    xcb_delete_property(x.c, probe, extents);
+    xcb_client_message_event_t request{};
+    request.response_type = XCB_CLIENT_MESSAGE;
+    request.format = 32;
+    request.window = probe;
+    request.type = Atom(x.c, "_NET_REQUEST_FRAME_EXTENTS");
+    xcb_send_event(x.c, 0, x.screen->root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&request));
+    xcb_flush(x.c);
+    pollfd pfd{xcb_get_file_descriptor(x.c), POLLIN, 0};
+    for (;;) {
+        while (xcb_generic_event_t* e = xcb_poll_for_event(x.c)) {
+            const bool answered = (e->response_type & 0x7F) == XCB_PROPERTY_NOTIFY
+                && reinterpret_cast<xcb_property_notify_event_t*>(e)->window == probe
+                && reinterpret_cast<xcb_property_notify_event_t*>(e)->atom == extents
+                && reinterpret_cast<xcb_property_notify_event_t*>(e)->state == XCB_PROPERTY_NEW_VALUE;
+            free(e);
+            if (answered)
+                return true;
+        }
+        if (poll(&pfd, 1, StartLimitMs) <= 0)
+            return false;
+    }
+}
+
+xcb_keycode_t KeycodeOf(uint32_t keysym)
+{
+    Connection& x = X();
+    const xcb_setup_t* setup = xcb_get_setup(x.c);
+    const int first = setup->min_keycode;
+    const int count = setup->max_keycode - first + 1;
+    std::unique_ptr<xcb_get_keyboard_mapping_reply_t, decltype(&free)> r(
+        xcb_get_keyboard_mapping_reply(x.c, xcb_get_keyboard_mapping(x.c, setup->min_keycode, static_cast<uint8_t>(count)),
+                                       nullptr),
+        free);
+    if (!r)
+        return 0;
+    const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(r.get());
+    const int per = r->keysyms_per_keycode;
+    for (int k = 0; k < count; ++k)
+        if (per > 0 && syms[k * per] == keysym)
+            return static_cast<xcb_keycode_t>(first + k);
+    return 0;
+}
+
+void Key(uint32_t keysym)
+{
+    const xcb_keycode_t code = KeycodeOf(keysym);
+    Fake(XCB_KEY_PRESS, code);
+    Fake(XCB_KEY_RELEASE, code);
+    Flush();
+}
+
+struct Placed {
+    QRect rect;
+    bool viewable = false;
+};
+
+// The window's rectangle on the root window; for a top-level frame of the
+// window manager also what it covers.
+Placed PlacedOf(xcb_window_t w)
+{
+    Connection& x = X();
+    Placed p;
+    std::unique_ptr<xcb_get_geometry_reply_t, decltype(&free)> g(
+        xcb_get_geometry_reply(x.c, xcb_get_geometry(x.c, w), nullptr), free);
+    std::unique_ptr<xcb_translate_coordinates_reply_t, decltype(&free)> t(
+        xcb_translate_coordinates_reply(x.c, xcb_translate_coordinates(x.c, w, x.screen->root, 0, 0), nullptr), free);
+    std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&free)> a(
+        xcb_get_window_attributes_reply(x.c, xcb_get_window_attributes(x.c, w), nullptr), free);
+    if (!g || !t || !a)
+        return p;
+    p.rect = QRect(t->dst_x, t->dst_y, g->width + 2 * g->border_width, g->height + 2 * g->border_width);
+    p.viewable = a->map_state == XCB_MAP_STATE_VIEWABLE;
+    return p;
+}
+
+// The child of the root that holds `w`: the window manager's frame around it.
+xcb_window_t FrameOf(xcb_window_t w)
+{
+    Connection& x = X();
+    for (int depth = 0; depth < 16; ++depth) {
+        std::unique_ptr<xcb_query_tree_reply_t, decltype(&free)> r(
+            xcb_query_tree_reply(x.c, xcb_query_tree(x.c, w), nullptr), free);
+        if (!r || r->parent == x.screen->root || r->parent == XCB_WINDOW_NONE)
+            return w;
+        w = r->parent;
+    }
+    return w;
+}
+
+} // namespace
+
+bool Start(const std::string& size, std::string* error)
+{
+    const char* tmp = getenv("TMPDIR");
+    g_log = std::string(tmp && *tmp ? tmp : "/tmp") + "/desktop-" + std::to_string(getpid()) + ".log";
+    int fds[2];
+    if (pipe(fds) != 0) {
+        *error = "no pipe for the X server's display number";
+        return false;
+    }
+    fcntl(fds[0], F_SETFD, FD_CLOEXEC);
+    g_server = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", size + "x24", "-nolisten", "tcp",
+                      "-noreset"},
+                     fds[1]);
+    close(fds[1]);
+    std::string number;
+    pollfd pfd{fds[0], POLLIN, 0};
+    while (number.find('\n') == std::string::npos && poll(&pfd, 1, StartLimitMs) > 0) {
+        char buf[16];
+        const ssize_t n = read(fds[0], buf, sizeof buf);
+        if (n <= 0)
+            break;
+        number.append(buf, static_cast<size_t>(n));
+    }
+    close(fds[0]);
+    while (!number.empty() && (number.back() == '\n' || number.back() == ' '))
+        number.pop_back();
+    if (g_server <= 0 || number.empty()) {
+        *error = "Xvfb did not start (is the xvfb package installed?): " + LogTail();
+        Stop();
+        return false;
+    }
+    setenv("DISPLAY", (":" + number).c_str(), 1);
+
+    g_manager = Spawn({"openbox", "--sm-disable"});
+    Connection& x = X();
+    if (!x.screen) {
+        *error = "no connection to the X server on :" + number;
+        Stop();
+        return false;
+    }
+    // The window manager has taken the screen once it names itself on the
+    // root window.
+    const xcb_atom_t check = Atom(x.c, "_NET_SUPPORTING_WM_CHECK");
+    for (int waited = 0;; waited += 20) {
+        std::unique_ptr<xcb_get_property_reply_t, decltype(&free)> r(
+            xcb_get_property_reply(x.c, xcb_get_property(x.c, 0, x.screen->root, check, XCB_ATOM_WINDOW, 0, 1), nullptr),
+            free);
+        if (r && xcb_get_property_value_length(r.get()) == 4)
+            break;
+        if (g_manager <= 0 || Exited(g_manager) || waited > StartLimitMs) {
+            g_manager = 0;
+            *error = "openbox did not take the screen (is the openbox package installed?): " + LogTail();
+            Stop();
+            return false;
+        }
+        Nap();
+    }
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    return true;
+}
+
+void Stop()
+{
+    if (X().c) {
+        xcb_disconnect(X().c);
+        X() = Connection{};
+    }
+    for (pid_t* pid : {&g_manager, &g_server}) {
+        if (*pid > 0) {
+            kill(*pid, SIGTERM);
+            waitpid(*pid, nullptr, 0);
+        }
+        *pid = 0;
+    }
+    if (!g_log.empty())
+        unlink(g_log.c_str());
+}
+
+void SetUnavailable(const QString& reason)
+{
+    g_unavailable = reason;
+}
+
+QString Missing()
+{
+    if (!g_unavailable.isEmpty())
+        return g_unavailable;
+    if (g_server <= 0 || g_manager <= 0)
+        return QStringLiteral("no desktop: run this test program with MJ_TEST_DESKTOP=WxH (ctest sets it)");
+    if (QGuiApplication::platformName() != QStringLiteral("xcb"))
+        return QStringLiteral("the application is not on the X server but on ") + QGuiApplication::platformName();
+    return QString();
+}
+
+void Click(QPoint global)
+{
+    Fake(XCB_MOTION_NOTIFY, 0, static_cast<int16_t>(global.x()), static_cast<int16_t>(global.y()));
+    Fake(XCB_BUTTON_PRESS, 1);
+    Fake(XCB_BUTTON_RELEASE, 1);
+    Flush();
+    if (!SyncWithWindowManager())
+        ADD_FAILURE() << "the window manager did not answer after a click";
+}
+
+QPoint CentreOf(const QWidget* widget)
+{
+    return widget->mapToGlobal(widget->rect().center());
+}
+
+void Type(const QString& text)
+{
+    for (QChar ch : text)
+        Key(ch.toLower().unicode());
+}
+
+void PressReturn()
+{
+    Key(0xff0d);
+}
+
+QList<uint32_t> Stacking()
+{
+    const std::vector<uint32_t> ids = RootWindows(X().c, X().screen->root, "_NET_CLIENT_LIST_STACKING");
+    return QList<uint32_t>(ids.begin(), ids.end());
+}
+
+uint32_t ActiveWindow()
+{
+    const std::vector<uint32_t> ids = RootWindows(X().c, X().screen->root, "_NET_ACTIVE_WINDOW");
+    return ids.empty() ? 0 : ids[0];
+}
+
+uint32_t WindowOf(const QWidget* window)
+{
+    // The window system's window as it is now: a window shown again may
+    // have been given a new one, which the widget's own id does not follow.
+    const QWindow* handle = window->window()->windowHandle();
+    return handle ? static_cast<uint32_t>(handle->winId()) : 0;
+}
+
+double InSight(const QWidget* window)
+{
+    const uint32_t id = WindowOf(window);
+    const Placed own = PlacedOf(id);
+    if (!own.viewable || own.rect.isEmpty())
+        return 0;
+    const QList<uint32_t> stack = Stacking();
+    std::vector<QRect> above;
+    for (qsizetype i = stack.indexOf(id) + 1; i > 0 && i < stack.size(); ++i) {
+        const Placed frame = PlacedOf(FrameOf(stack[i]));
+        if (frame.viewable)
+            above.push_back(frame.rect);
+    }
+    if (!stack.contains(id))
+        return 0;
+    const QRect screen(0, 0, X().screen->width_in_pixels, X().screen->height_in_pixels);
+    int seen = 0, all = 0;
+    for (int y = own.rect.top(); y <= own.rect.bottom(); y += 2) {
+        for (int x0 = own.rect.left(); x0 <= own.rect.right(); x0 += 2) {
+            ++all;
+            const QPoint p(x0, y);
+            if (screen.contains(p)
+                && std::none_of(above.begin(), above.end(), [&](const QRect& r) { return r.contains(p); }))
+                ++seen;
+        }
+    }
+    return all ? static_cast<double>(seen) / all : 0;
+}
+
+QImage Screenshot()
+{
+    Connection& x = X();
+    const int w = x.screen->width_in_pixels, h = x.screen->height_in_pixels;
+    QImage shot(w, h, QImage::Format_RGB32);
+    // In bands, so that no request is larger than the server takes.
+    for (int top = 0; top < h; top += 64) {
+        const int rows = std::min(64, h - top);
+        std::unique_ptr<xcb_get_image_reply_t, decltype(&free)> r(
+            xcb_get_image_reply(x.c,
+                                xcb_get_image(x.c, XCB_IMAGE_FORMAT_Z_PIXMAP, x.screen->root, 0,
+                                              static_cast<int16_t>(top), static_cast<uint16_t>(w),
+                                              static_cast<uint16_t>(rows), ~0u),
+                                nullptr),
+            free);
+        if (!r || xcb_get_image_data_length(r.get()) < w * rows * 4)
+            return QImage();
+        const uint8_t* data = xcb_get_image_data(r.get());
+        for (int row = 0; row < rows; ++row)
+            memcpy(shot.scanLine(top + row), data + static_cast<size_t>(row) * w * 4, static_cast<size_t>(w) * 4);
+    }
+    return shot;
+}
+
+} // namespace mjtest::Desktop

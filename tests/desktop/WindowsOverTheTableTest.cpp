@@ -1,0 +1,126 @@
+// The table on a player's desktop: a real X server and window manager, the
+// table window the size of the screen (which a window manager treats as a
+// full-screen window and lifts above ordinary windows while it has the
+// keyboard), clicks and keys as the player gives them. The windows the table
+// opens stay above it whatever the player clicks on the table, and one click
+// on a window's button closes what shows and opens what is closed.
+#include "DesktopTable.h"
+
+#include "client/frmExit.h"
+#include "controls/Hero.h"
+#include "controls/Score.h"
+#include "social/Talk.h"
+#include "social/VosSet.h"
+#include "social/huifu.h"
+#include "social/rule.h"
+#include "video/frm_Remote1.h"
+
+#include <algorithm>
+#include <map>
+
+using namespace mj;
+namespace Desktop = mjtest::Desktop;
+
+namespace {
+
+class WindowsOverTheTable : public mjtest::OnTheDesktop {};
+
+// A window the table opens, the control that opens and closes it, and what
+// has to be on the table for that control to show.
+struct Opened {
+    const char* name;
+    std::function<Form&()> window;
+    std::function<Control&(MainForm&)> button;
+    std::function<void(MainForm&)> prepare = [](MainForm&) {};
+};
+
+const Opened Windows[] = {
+    {"聊天", []() -> Form& { return form<Talk>(); }, [](MainForm& f) -> Control& { return f.AnNiu(1); }},
+    {"设置", []() -> Form& { return form<VosSet>(); }, [](MainForm& f) -> Control& { return f.AnNiu(3); }},
+    {"战绩", []() -> Form& { return form<Score>(); }, [](MainForm& f) -> Control& { return f.AnNiu(5); }},
+    {"历史", []() -> Form& { return form<Hero>(); }, [](MainForm& f) -> Control& { return f.AnNiu(6); }},
+    {"规则", []() -> Form& { return form<rule>(); }, [](MainForm& f) -> Control& { return f.AnNiu(7); }},
+    {"退出", []() -> Form& { return form<frmExit>(); }, [](MainForm& f) -> Control& { return f.AnNiu(8); }},
+    {"短语", []() -> Form& { return form<huifu>(); }, [](MainForm& f) -> Control& { return f.imgword1; }},
+    {"放大", []() -> Form& { return form<frm_Remote1>(); }, [](MainForm& f) -> Control& { return f.ImCmd(5); },
+     [](MainForm& f) {
+         // The strip of a seat whose video shows.
+         f.PicLocal(1).SetVisible(true);
+         f.PicLocal(1).ZOrder(0);
+         f.ImCmd(5).SetVisible(true);
+     }},
+};
+
+TEST_P(WindowsOverTheTable, StayAboveItWhateverThePlayerClicksThere)
+{
+    OwnHand({0x11, 0x12, 0x13, 0x21, 0x22, 0x23, 0x31, 0x32, 0x33, 0x41, 0x41, 0x45, 0x46});
+    // Where the player clicks on the table: the first place of each kind
+    // that the open window leaves in sight.
+    const auto centres = [](const std::vector<Control*>& controls) {
+        std::vector<QPoint> at;
+        for (const Control* c : controls)
+            if (c->Widget()->isVisible())
+                at.push_back(Desktop::CentreOf(c->Widget()));
+        return at;
+    };
+    const struct {
+        const char* name;
+        std::function<std::vector<QPoint>()> candidates;
+    } places[] = {
+        {"the chat line", [&] { return centres({&f->Chat}); }},
+        {"a claim button", [&] { return centres({&f->Operation(4), &f->Operation(1), &f->Operation(3)}); }},
+        {"a tile",
+         [&] {
+             std::vector<Control*> tiles;
+             for (int k = 0; k < custom[0].sum; ++k)
+                 tiles.push_back(&f->MJ_Image(HandImage(k)));
+             return centres(tiles);
+         }},
+    };
+    std::map<std::string, int> placesClicked;
+    for (const Opened& w : Windows) {
+        for (const auto& p : places) {
+            SCOPED_TRACE(std::string(w.name) + " then a click on " + p.name);
+            w.prepare(*f);
+            OtherDiscard(3, 0x41);
+            Offer(0x09);
+            ASSERT_TRUE(f->Operation(4).Visible());
+            Form& window = w.window();
+            ASSERT_FALSE(window.Visible());
+
+            ClickOn(w.button(*f));
+            ASSERT_TRUE(mjtest::PumpUntil([&] { return AboveTheTable(window, Table()); })) << Where(window);
+            const QRect placed = window.Widget()->geometry();
+            const std::vector<QPoint> candidates = p.candidates();
+            const auto place = std::find_if(candidates.begin(), candidates.end(), [&](QPoint at) {
+                return !window.Widget()->frameGeometry().contains(at);
+            });
+            if (place != candidates.end()) {
+                ++placesClicked[w.name];
+                Desktop::Click(*place);
+                // The window manager has taken the click: the table is active.
+                ASSERT_TRUE(mjtest::PumpUntil([&] { return Desktop::ActiveWindow() == Table(); }));
+                if (&p == &places[0] || !AboveTheTable(window, Table()))
+                    Shot(QStringLiteral("%1-after-a-click-on-the-table").arg(window.Name()));
+                EXPECT_TRUE(AboveTheTable(window, Table())) << Where(window);
+                EXPECT_EQ(window.Widget()->geometry(), placed);
+            }
+
+            // One click on its button closes what shows, one more opens it.
+            ClickOn(w.button(*f));
+            EXPECT_TRUE(mjtest::PumpUntil([&] { return !w.window().Visible(); }));
+            ClickOn(w.button(*f));
+            EXPECT_TRUE(mjtest::PumpUntil([&] { return AboveTheTable(w.window(), Table()); })) << Where(w.window());
+            ClickOn(w.button(*f));
+            EXPECT_TRUE(mjtest::PumpUntil([&] { return !w.window().Visible(); }));
+        }
+    }
+    // The large windows over the middle of the table leave no claim button
+    // or no tile in sight; the chat line is always there.
+    for (const Opened& w : Windows)
+        EXPECT_GE(placesClicked[w.name], 1) << w.name;
+}
+
+MJ_DESKTOP_CASES(WindowsOverTheTable);
+
+} // namespace
