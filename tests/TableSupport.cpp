@@ -172,6 +172,18 @@ QWidget* ClickWhereShown(QWidget* surface, QPointF at, Qt::MouseButton button)
     return hit;
 }
 
+QWidget* DoubleClickWhereShown(QWidget* surface, QPointF at)
+{
+    QWidget* hit = WidgetShownAt(surface, at);
+    if (hit != nullptr) {
+        const QPointF there = hit->mapFrom(surface->window(), surface->mapTo(surface->window(), at));
+        Click(hit, there);
+        SendMouse(hit, QEvent::MouseButtonDblClick, there);
+        SendMouse(hit, QEvent::MouseButtonRelease, there);
+    }
+    return hit;
+}
+
 int FreePort()
 {
     QTcpServer s;

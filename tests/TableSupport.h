@@ -107,6 +107,10 @@ QWidget* WidgetShownAt(QWidget* surface, QPointF at);
 // A player's click at `at`: a press and a release delivered to
 // WidgetShownAt there. Returns the widget clicked (null: none).
 QWidget* ClickWhereShown(QWidget* surface, QPointF at, Qt::MouseButton button = Qt::LeftButton);
+// A player's double click at `at`: a left press and release, then a left
+// double click and release, delivered to WidgetShownAt there. Returns the
+// widget clicked (null: none).
+QWidget* DoubleClickWhereShown(QWidget* surface, QPointF at);
 
 // ---- Loopback servers -----------------------------------------------------------
 

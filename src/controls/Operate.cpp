@@ -28,6 +28,19 @@ QString PicKey(int i) { return QStringLiteral("PicIndex( %1 )").arg(i); }
 QString CountKey(int k) { return QStringLiteral("count( %1 )").arg(k); }
 QString LineKey(int k, int j) { return CountKey(k) + QStringLiteral("( %1 )").arg(j); }
 QString ColourKey(int i) { return CountKey(i) + QStringLiteral(" ForeColor"); }
+QString NameColourKey(int i) { return NameKey(i) + QStringLiteral(" ForeColor"); }
+
+// A saved colour: a decimal 32-bit number. False when the key is missing or
+// holds anything else.
+bool SavedColour(const classIniFile::Section& saved, const QString& key, int32_t& colour)
+{
+    bool isNumber = false;
+    const qlonglong value = saved.GetIniKey(key).toLongLong(&isNumber);
+    if (!isNumber || value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<int32_t>::max())
+        return false;
+    colour = static_cast<int32_t>(value);
+    return true;
+}
 
 // A value goes on one line of the file: line breaks and NULs become blanks.
 QString OneLine(QString value)
@@ -81,6 +94,9 @@ void SaveRoundRecord(int16_t round)
     }
     for (int i = 0; i <= 3; ++i)
         keys.emplace_back(ColourKey(i), QString::number(board.State(i).ForeColor()));
+    // The names' colours: the hand's winner in red.
+    for (int i = 0; i <= 3; ++i)
+        keys.emplace_back(NameColourKey(i), QString::number(board.ID(i).ForeColor()));
     HistoryFile().WriteIniKeys(Section(round), keys);
 }
 
@@ -92,8 +108,15 @@ void LoadRoundRecord(int16_t round)
     // One read of the file for the whole board: the file gains a section every
     // hand, and a read per key would read and parse all of it each time.
     const classIniFile::Section saved = HistoryFile().ReadIniSection(Section(round));
+    // The names take the colours of this hand; a name whose colour the
+    // section does not hold (a hand saved without them, or not saved) shows
+    // in the plain colour, so that no name keeps another hand's mark.
+    board.MarkWinner(-1);
     for (int i = 0; i <= 3; ++i) {
         board.ID(i).SetCaption(saved.GetIniKey(NameKey(i)));
+        int32_t colour = 0;
+        if (SavedColour(saved, NameColourKey(i), colour))
+            board.ID(i).SetForeColor(colour);
         bool isNumber = false;
         const int avatar = saved.GetIniKey(PicKey(i)).toInt(&isNumber);
         if (isNumber && avatar >= Image_Resource::AvatarPicture.LBound &&
@@ -121,10 +144,9 @@ void LoadRoundRecord(int16_t round)
         }
     }
     for (int i = 0; i <= 3; ++i) {
-        bool isNumber = false;
-        const qlonglong colour = saved.GetIniKey(ColourKey(i)).toLongLong(&isNumber);
-        if (isNumber && colour >= std::numeric_limits<int32_t>::min() && colour <= std::numeric_limits<int32_t>::max())
-            board.State(i).SetForeColor(static_cast<int32_t>(colour));
+        int32_t colour = 0;
+        if (SavedColour(saved, ColourKey(i), colour))
+            board.State(i).SetForeColor(colour);
     }
 }
 

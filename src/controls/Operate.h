@@ -19,11 +19,14 @@ void AddScoreItems();
 // The hand history file, info.qv beside the program: one section per
 // settled hand, "juNum:" & the hand number.
 QString RoundRecordPath();
-// Writes the score board as it stands, with the seats' names and avatars,
-// as the section of that hand. Keys that cannot be written are left out.
+// Writes the score board as it stands, with the seats' names and avatars
+// and the names' colours (the winner's mark), as the section of that hand.
+// Keys that cannot be written are left out.
 void SaveRoundRecord(int16_t round);
 // Puts the section of that hand back on the score board; hand 0 loads
-// nothing. What is missing or unreadable leaves the board as it was.
+// nothing. What is missing or unreadable leaves the board as it was, but
+// for the names' colours: a name whose colour is missing or unreadable
+// shows in the plain colour, marking no winner.
 void LoadRoundRecord(int16_t round);
 
 // ---- Claim requests ---------------------------------------------------------

@@ -43,7 +43,7 @@ QString AmountText(double amount)
     return text;
 }
 
-void PutSeatsOnBoard()
+void PutSeatsOnBoard(int16_t winner)
 {
     Score& board = form<Score>();
     for (int side = 0; side <= 3; ++side) {
@@ -55,6 +55,7 @@ void PutSeatsOnBoard()
                                             board.Tou(side));
         board.ID(side).SetCaption(seat.Name);
     }
+    board.MarkWinner(winner);
 }
 
 void ShowContinueLines()
@@ -146,6 +147,24 @@ QString title(int side)
         text += ch.size() == 1 && ch != QStringLiteral("?") ? ch : QStringLiteral("?");
     }
     return text;
+}
+
+// The hand's winner: the side whose hu the table saw, else the one side
+// whose row names a win (its hu was missed, as over a reconnection); -1
+// when no side or more than one does.
+int16_t handWinner()
+{
+    if (WinnerSide >= 0 && WinnerSide <= 3)
+        return WinnerSide;
+    int16_t winner = -1;
+    for (int16_t side = 0; side <= 3; ++side) {
+        if (byteRow(side, RowWinItem) == 0)
+            continue;
+        if (winner >= 0)
+            return -1;
+        winner = side;
+    }
+    return winner;
 }
 
 // A whole number a caption spells (its leading number).
@@ -371,7 +390,7 @@ void ShowRoundResult()
     // The board shows this hand's sheet, also over one left open.
     if (table.WindowState() != 1)
         ShowScoreBoard();
-    Settlement::PutSeatsOnBoard();
+    Settlement::PutSeatsOnBoard(handWinner());
 
     Settlement::ShowContinueLines();
     TurnClockOn = false;

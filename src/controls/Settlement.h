@@ -14,10 +14,11 @@ namespace mj::Settlement {
 // carry one) keeps its decimals without trailing zeros.
 QString AmountText(double amount);
 
-// The score board's names and avatars from SeatNameAvatar. An avatar index
-// that is empty, not a number or outside AvatarPicture leaves that picture
-// as it is.
-void PutSeatsOnBoard();
+// The score board's names and avatars from SeatNameAvatar, the name of the
+// hand's winner (a side; -1 for none, as in a drawn hand) marked. An avatar
+// index that is empty, not a number or outside AvatarPicture leaves that
+// picture as it is.
+void PutSeatsOnBoard(int16_t winner);
 
 // The two system lines that ask for the next hand: "请点击【继续】按钮继续游戏！"
 // and "游戏将在15秒内开始", each list cleared first.

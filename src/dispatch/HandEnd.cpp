@@ -74,7 +74,7 @@ void settleDrawnHand()
     }
     if (!BossKey) {
         ShowScoreBoard();
-        Settlement::PutSeatsOnBoard();
+        Settlement::PutSeatsOnBoard(-1);
     }
     Operate::SaveRoundRecord(RoundNo);
     Settlement::ShowContinueLines();
@@ -120,9 +120,8 @@ void HandleHandScore(MsgHeader& header)
             drawn = drawn && custom[s].HandScore == 0;
         if (drawn) {
             HandSettled = true;
-            Settlement::PutSeatsOnBoard();
             // A drawn hand has no winner: no name keeps an earlier win's red.
-            board.MarkWinner(-1);
+            Settlement::PutSeatsOnBoard(-1);
             if (Mod_Prop::Prop_GameDllState >= 1)
                 handOverToPlugin(true);
             else

@@ -49,7 +49,7 @@ void SettleDrawnRound()
     }
     if (!BossKey)
         ShowScoreBoard();
-    Settlement::PutSeatsOnBoard();
+    Settlement::PutSeatsOnBoard(-1);
     Operate::SaveRoundRecord(RoundNo);
     Settlement::FinishPropSettlement();
     Settlement::ShowContinueLines();

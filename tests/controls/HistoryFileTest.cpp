@@ -17,6 +17,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <vector>
+
 #include <gtest/gtest.h>
 
 using namespace mj;
@@ -48,7 +50,8 @@ protected:
         return lines;
     }
 
-    // A board of a settled hand: names, avatars, sheets, final lines, colours.
+    // A board of a settled hand: names, avatars, sheets, final lines, colours,
+    // side 2's name marked as the winner's.
     void SaveHand(int16_t round)
     {
         Score& board = form<Score>();
@@ -58,6 +61,7 @@ protected:
             Fill(board.State(i + 4), {QStringLiteral("  +%1  ").arg(10 * i)});
             board.State(i).SetForeColor(i == 2 ? 0xFF : 0);
         }
+        board.MarkWinner(2);
         Operate::SaveRoundRecord(round);
     }
 
@@ -72,7 +76,16 @@ protected:
                                   QStringLiteral("e")});
             Fill(board.State(i + 4), {});
             board.State(i).SetForeColor(0x123456);
+            board.ID(i).SetForeColor(0x123456);
         }
+    }
+
+    static std::vector<int32_t> NameColours()
+    {
+        std::vector<int32_t> colours;
+        for (int i = 0; i <= 3; ++i)
+            colours.push_back(form<Score>().ID(i).ForeColor());
+        return colours;
     }
 
     QString FileText() const
@@ -126,6 +139,7 @@ TEST_F(HistoryFile, KeysAreSpelledWithBlanksInsideTheBracketsInWritingOrder)
         QStringLiteral("count( 0 )( 0 )=   底注:  5"), QStringLiteral("count( 0 )( 1 )= "),
         QStringLiteral("count( 7 )=1"),       QStringLiteral("count( 7 )( 0 )=  +30  "),
         QStringLiteral("count( 0 ) ForeColor=0"), QStringLiteral("count( 2 ) ForeColor=255"),
+        QStringLiteral("name( 0 ) ForeColor=0"),  QStringLiteral("name( 2 ) ForeColor=255"),
     };
     qsizetype at = 0;
     for (const QString& line : expected) {
@@ -155,10 +169,12 @@ TEST_F(HistoryFile, HandZeroLoadsNothingAndAMissingHandOnlyEmptiesTheNames)
     Operate::LoadRoundRecord(0);
     Score& board = form<Score>();
     EXPECT_EQ(board.ID(0).Caption(), QStringLiteral("旧0"));
+    EXPECT_EQ(board.ID(0).ForeColor(), 0x123456);
 
     Operate::LoadRoundRecord(2);
     for (int i = 0; i <= 3; ++i) {
         EXPECT_EQ(board.ID(i).Caption(), QString());
+        EXPECT_EQ(board.ID(i).ForeColor(), 0) << "a hand not saved marks no winner";
         EXPECT_TRUE(board.Tou(i).Picture().IsNull());
         EXPECT_EQ(board.State(i).ListCount(), 5);
         EXPECT_EQ(board.State(i).ForeColor(), 0x123456);
@@ -211,6 +227,58 @@ TEST_F(HistoryFile, CorruptValuesEndTheLoadOrLeaveTheirProperty)
         EXPECT_EQ(board.Tou(0).Picture().IsNull(), !c.avatar0Loaded);
         EXPECT_EQ(board.ID(1).Caption(), QStringLiteral("玩家甲1"));
     }
+}
+
+// The names come back in their colours, the winner's in red. A name whose
+// colour the record does not hold (a record written before the names had
+// colours) or holds unreadable comes back in the plain colour of the sheet,
+// black at a seat and green for an onlooker, never in the colour another
+// hand left on the board.
+TEST_F(HistoryFile, TheNamesComeBackInTheirColoursOrPlain)
+{
+    constexpr int32_t Red = 0xFF, Black = 0, Green = 0xFF00;
+    const struct {
+        const char* name;
+        bool old;                    // every name's colour left out of the record
+        QByteArray from, to;         // a line spoilt
+        bool watch;
+        std::vector<int32_t> names;
+    } cases[] = {
+        {"as saved", false, {}, {}, false, {Black, Black, Red, Black}},
+        {"as saved, opened by an onlooker", false, {}, {}, true, {Black, Black, Red, Black}},
+        {"a record without the names' colours", true, {}, {}, false, {Black, Black, Black, Black}},
+        {"the same, opened by an onlooker", true, {}, {}, true, {Green, Green, Green, Green}},
+        {"the winner's colour not a number", false, "name( 2 ) ForeColor=255", "name( 2 ) ForeColor=red", false,
+         {Black, Black, Black, Black}},
+        {"a colour beyond 32 bits", false, "name( 3 ) ForeColor=0", "name( 3 ) ForeColor=4294967296", true,
+         {Black, Black, Red, Green}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WatchMode = false;
+        QFile::remove(Operate::RoundRecordPath());
+        SaveHand(1);
+        if (c.old) {
+            QFile file(Operate::RoundRecordPath());
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            QList<QByteArray> lines = file.readAll().split('\n');
+            file.close();
+            lines.removeIf([](const QByteArray& line) { return line.startsWith("name(") && line.contains("ForeColor"); });
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(lines.join('\n'));
+            file.close();
+            ASSERT_FALSE(FileText().contains(QStringLiteral("name( 2 ) ForeColor")));
+        } else if (!c.from.isEmpty()) {
+            ReplaceInFile(c.from, c.to);
+        }
+        Scramble();
+        WatchMode = c.watch;
+        Operate::LoadRoundRecord(1);
+        EXPECT_EQ(NameColours(), c.names);
+        EXPECT_EQ(form<Score>().ID(1).Caption(), QStringLiteral("玩家甲1"));
+        EXPECT_EQ(Lines(form<Score>().State(7)), QStringList({QStringLiteral("+30")}));
+    }
+    WatchMode = false;
 }
 
 TEST_F(HistoryFile, AFileCutShortLoadsWhatItHolds)

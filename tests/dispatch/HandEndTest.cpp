@@ -905,7 +905,30 @@ protected:
         mjtest::Click(found, found->mapFrom(window, at));
     }
 
+    // The score board closed with its close area, where the player sees it.
+    static void CloseBoard()
+    {
+        QWidget* close = form<Score>().Image1(0).Widget();
+        ASSERT_NE(close, nullptr);
+        ASSERT_EQ(mjtest::ClickWhereShown(close, QRectF(close->rect()).center()), close)
+            << "the close area is not what lies at its place";
+        ASSERT_FALSE(form<Score>().Visible());
+    }
+    // A double click on row `row` of a list of 历史, where the player sees
+    // the row: the widget found at that place takes it.
+    static void DoubleClickRow(ListBox& list, int row)
+    {
+        auto* view = qobject_cast<QListWidget*>(list.Widget());
+        ASSERT_NE(view, nullptr);
+        ASSERT_LT(row, view->count());
+        QWidget* viewport = view->viewport();
+        const QPointF at = QRectF(view->visualItemRect(view->item(row))).center();
+        ASSERT_TRUE(viewport->rect().contains(at.toPoint())) << "row " << row << " is not in view";
+        ASSERT_EQ(mjtest::DoubleClickWhereShown(viewport, at), viewport) << "the row is not what lies at its place";
+    }
+
     static constexpr int CodeRoundStart = 4, CodePlayerOperation = 7;
+    static constexpr int32_t Red = 0xFF, Black = 0;
     static constexpr int64_t FirstHand[4] = {-300, 900, -400, -200};
     static constexpr int64_t SecondHand[4] = {1500, -500, -700, -300};
 };
@@ -987,6 +1010,79 @@ TEST_P(HandAfterHand, ADrawnHandsSheetMarksNoWinnerAfterAWonHand)
         ASSERT_TRUE(form<Score>().Visible());
         EXPECT_EQ(NameColours(), std::vector<int32_t>(4, c.plain));
     }
+}
+
+// Two hands won by different seats, then a drawn one, the player ready
+// (继续) after each: each row of 历史, opened by a double click on its hand
+// number or on a seat's result, shows its own hand's sheet with that hand's
+// winner in red, and the drawn hand's with no winner, whichever hand was
+// settled or opened before it.
+TEST_P(HandAfterHand, EachHistoryRowMarksItsOwnHandsWinnerOrNone)
+{
+    StartHand();
+    ClaimHu(1);
+    EndHand(FirstHand);
+    ClickWhereShown(w->AnNiu(2));
+    StartHand();
+    ClaimHu(0);
+    EndHand(SecondHand);
+    ClickWhereShown(w->AnNiu(2));
+    StartHand();
+    DrawnHand();
+    ASSERT_TRUE(form<Score>().Visible());
+    CloseBoard();
+    ClickWhereShown(w->AnNiu(6));
+    Hero& hero = form<Hero>();
+    ASSERT_TRUE(hero.Visible()) << "历史";
+    ASSERT_EQ(hero.Num.ListCount(), 3);
+
+    const struct {
+        const char* name;
+        int row;
+        int list; // -1 the hand numbers, else the results of that side
+        QStringList finalLines;
+        std::vector<int32_t> names;
+    } cases[] = {
+        {"the first hand, won by side 1", 0, -1, FinalLinesOf(FirstHand), {Black, Red, Black, Black}},
+        {"the drawn hand", 2, 3, FinalLinesOf({0, 0, 0, 0}), {Black, Black, Black, Black}},
+        {"the second hand, won by side 0", 1, 2, FinalLinesOf(SecondHand), {Red, Black, Black, Black}},
+        {"the first hand again", 0, 0, FinalLinesOf(FirstHand), {Black, Red, Black, Black}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DoubleClickRow(c.list < 0 ? hero.Num : hero.Grade(c.list), c.row);
+        ASSERT_TRUE(form<Score>().Visible());
+        EXPECT_EQ(FinalLines(), c.finalLines) << "the row's own sheet";
+        EXPECT_EQ(NameColours(), c.names);
+        CloseBoard();
+    }
+}
+
+// The settlement marks its own hand's winner, named by the hand's rows, also
+// when the hu never reached the table (missed over a reconnection); 战绩
+// during the next hand shows that sheet with that mark, not the mark of the
+// hu just claimed.
+TEST_P(HandAfterHand, TheSettlementAndTheScoreButtonMarkTheSheetsOwnWinner)
+{
+    StartHand();
+    ClaimHu(1);
+    EndHand(FirstHand);
+    ASSERT_EQ(NameColours(), (std::vector<int32_t>{Black, Red, Black, Black})) << "the first hand";
+
+    ClickWhereShown(w->AnNiu(2));
+    StartHand();
+    EndHand(SecondHand); // its hu was never seen
+    ASSERT_TRUE(form<Score>().Visible());
+    EXPECT_EQ(FinalLines(), FinalLinesOf(SecondHand));
+    EXPECT_EQ(NameColours(), (std::vector<int32_t>{Red, Black, Black, Black})) << "the second hand's settlement";
+
+    ClickWhereShown(w->AnNiu(2));
+    StartHand();
+    ClaimHu(3);
+    ClickWhereShown(w->AnNiu(5));
+    ASSERT_TRUE(form<Score>().Visible()) << "战绩 during the third hand";
+    EXPECT_EQ(FinalLines(), FinalLinesOf(SecondHand));
+    EXPECT_EQ(NameColours(), (std::vector<int32_t>{Red, Black, Black, Black})) << "战绩 during the third hand";
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, HandAfterHand, ::testing::Bool());
