@@ -62,6 +62,32 @@ protected:
             custom[side].SeatMask = masks[side];
         SeatShuffleTexts[0] = QStringLiteral("正在随机换座中..");
     }
+
+    // The prompt after a hand starts the seat-change show at once.
+    void StartTheShow()
+    {
+        mjtest::Dispatch(frames::Banker(4));
+        mjtest::Dispatch(frames::ContinuePrompt().ShuffleNext().ShowNow());
+    }
+    // The banker frame and the round start of the next hand.
+    void StartTheHand()
+    {
+        mjtest::Dispatch(frames::Banker(1));
+        mjtest::Dispatch(frames::WithHeader(4, 1, 3, 4, 2, 5));
+    }
+    // Esc pressed on the table.
+    void PressEsc()
+    {
+        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(w->Pic1.Widget(), &esc);
+    }
+    // The table window shown with the keyboard on the table.
+    void ShowTheTable()
+    {
+        w->Show();
+        w->Widget()->activateWindow();
+        w->Pic1.SetFocus();
+    }
 };
 
 TEST_F(TableStatus, TheBankersWindGoesByItsSeat)
@@ -276,25 +302,20 @@ TEST_F(TableStatus, TheBankerFrameEndsTheSeatChangeShowAndTheExitDialogCanBeRead
         const char* name;
         bool handStarted;
     } cases[] = {{"during the show", false}, {"in the hand after the show", true}};
-    w->Show();
-    w->Widget()->activateWindow();
-    w->Pic1.SetFocus();
+    ShowTheTable();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         unload<frmExit>();
-        mjtest::Dispatch(frames::Banker(4));
-        mjtest::Dispatch(frames::ContinuePrompt().ShuffleNext().ShowNow());
+        StartTheShow();
         ASSERT_TRUE(w->TimerShuffle.Enabled());
         ASSERT_TRUE(SeatShuffleRunning);
         if (c.handStarted) {
-            mjtest::Dispatch(frames::Banker(1));
-            mjtest::Dispatch(frames::WithHeader(4, 1, 3, 4, 2, 5));
+            StartTheHand();
             EXPECT_FALSE(w->TimerShuffle.Enabled()) << "the show's timer runs on through the hand";
             EXPECT_FALSE(SeatShuffleRunning);
             EXPECT_FALSE(w->ImgShuffle.Visible() || w->LblShuffle.Visible());
         }
-        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-        QCoreApplication::sendEvent(w->Pic1.Widget(), &esc);
+        PressEsc();
         ASSERT_TRUE(isLoaded<frmExit>());
         frmExit& dialog = form<frmExit>();
         ASSERT_TRUE(dialog.Visible());
