@@ -327,4 +327,66 @@ TEST_F(TableStatus, TheBankerFrameEndsTheSeatChangeShowAndTheExitDialogCanBeRead
     }
 }
 
+// The exit dialog loaded during the show and put away only hidden takes the
+// look of the moment each time it shows again: with its picture and light
+// yellow text in the hand after the show, without the picture and with black
+// text in the next show.
+TEST_F(TableStatus, TheExitDialogHiddenDuringTheShowOpensWithItsPictureInTheHand)
+{
+    enum class PutAway { BareTableClick, EscAgain };
+    const struct {
+        const char* name;
+        PutAway path;
+    } cases[] = {
+        {"loaded hidden by a click on the bare table", PutAway::BareTableClick},
+        {"shown by Esc and hidden by Esc again", PutAway::EscAgain},
+    };
+    const auto expectShownAs = [](frmExit& dialog, bool picture) {
+        ASSERT_TRUE(dialog.Visible());
+        EXPECT_EQ(dialog.Picture().IsNull(), !picture);
+        dialog.Label2.SetVisible(true);
+        for (const Label* label : {&dialog.Label1, &dialog.Label2}) {
+            EXPECT_EQ(label->ForeColor(), picture ? 0xC0FFFF : 0) << label->Name().toStdString();
+            EXPECT_GE(TextContrast(dialog, *label), 4.5) << label->Name().toStdString();
+        }
+    };
+    ShowTheTable();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        unload<frmExit>();
+        StartTheShow();
+        ASSERT_TRUE(SeatShuffleRunning);
+        if (c.path == PutAway::BareTableClick) {
+            ASSERT_EQ(mjtest::ClickWhereShown(w->Pic1.Widget(), QPointF(5, 5)), w->Pic1.Widget());
+        } else {
+            PressEsc();
+            ASSERT_TRUE(isLoaded<frmExit>() && form<frmExit>().Visible());
+            PressEsc();
+        }
+        ASSERT_TRUE(isLoaded<frmExit>());
+        frmExit& dialog = form<frmExit>();
+        ASSERT_FALSE(dialog.Visible());
+
+        StartTheHand();
+        ASSERT_FALSE(SeatShuffleRunning);
+        ASSERT_TRUE(isLoaded<frmExit>()) << "the hidden dialog is kept into the hand";
+        PressEsc();
+        {
+            SCOPED_TRACE("in the hand");
+            expectShownAs(dialog, true);
+        }
+
+        PressEsc();
+        ASSERT_FALSE(dialog.Visible());
+        StartTheShow();
+        ASSERT_TRUE(SeatShuffleRunning);
+        PressEsc();
+        {
+            SCOPED_TRACE("in the next show");
+            expectShownAs(dialog, false);
+        }
+        w->TimerShuffle.SetEnabled(false);
+    }
+}
+
 } // namespace
