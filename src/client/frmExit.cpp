@@ -58,14 +58,18 @@ void frmExit::Form_Load()
     pbCancel.SetWidth(65);
     Image_Resource::LoadGifResource(CInt(Image_Resource::DialogButtonPicture[2]), QStringLiteral("GIF"), pbCancel);
     Label2.SetVisible(GameRunning && !WatchMode);
+    FitLookToShow();
+}
+
+void frmExit::FitLookToShow()
+{
     // While the seat-change show runs the dialog goes without its picture;
     // its text is then black, as light yellow cannot be read on the plain
-    // background.
-    if (SeatShuffleRunning) {
-        SetPicture(mj::Picture());
-        Label1.SetForeColor(Black);
-        Label2.SetForeColor(Black);
-    }
+    // background. Otherwise it has its picture and light yellow text.
+    const bool plain = SeatShuffleRunning;
+    SetPicture(plain ? mj::Picture() : Resources::DesignPicture(QStringLiteral("frmExit")));
+    Label1.SetForeColor(plain ? Black : LightYellow);
+    Label2.SetForeColor(plain ? Black : LightYellow);
 }
 
 void frmExit::pbCancel_Click()
@@ -101,6 +105,9 @@ void ShowExitDialog()
     dialog.SetLeft(table.Left() + (table.Width() - dialog.Width()) / 2);
     dialog.SetTop(table.Top() + (table.Height() - dialog.Height()) / 2);
     dialog.Label2.SetVisible(GameRunning && !WatchMode);
+    // A hidden dialog still has the look of the time it was loaded or last
+    // shown; it takes the look of this moment.
+    dialog.FitLookToShow();
     dialog.Show();
 }
 

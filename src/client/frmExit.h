@@ -17,6 +17,10 @@ public:
     void Form_Load() override;
     void pbCloseMe_Click();
     void pbCancel_Click();
+
+    // Without its picture and with black text while the seat-change show
+    // runs, else with its picture and light yellow text.
+    void FitLookToShow();
 };
 
 // A label of a small dialog: light yellow 宋体 on the dialog's picture.

@@ -62,6 +62,32 @@ protected:
             custom[side].SeatMask = masks[side];
         SeatShuffleTexts[0] = QStringLiteral("正在随机换座中..");
     }
+
+    // The prompt after a hand starts the seat-change show at once.
+    void StartTheShow()
+    {
+        mjtest::Dispatch(frames::Banker(4));
+        mjtest::Dispatch(frames::ContinuePrompt().ShuffleNext().ShowNow());
+    }
+    // The banker frame and the round start of the next hand.
+    void StartTheHand()
+    {
+        mjtest::Dispatch(frames::Banker(1));
+        mjtest::Dispatch(frames::WithHeader(4, 1, 3, 4, 2, 5));
+    }
+    // Esc pressed on the table.
+    void PressEsc()
+    {
+        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(w->Pic1.Widget(), &esc);
+    }
+    // The table window shown with the keyboard on the table.
+    void ShowTheTable()
+    {
+        w->Show();
+        w->Widget()->activateWindow();
+        w->Pic1.SetFocus();
+    }
 };
 
 TEST_F(TableStatus, TheBankersWindGoesByItsSeat)
@@ -276,25 +302,20 @@ TEST_F(TableStatus, TheBankerFrameEndsTheSeatChangeShowAndTheExitDialogCanBeRead
         const char* name;
         bool handStarted;
     } cases[] = {{"during the show", false}, {"in the hand after the show", true}};
-    w->Show();
-    w->Widget()->activateWindow();
-    w->Pic1.SetFocus();
+    ShowTheTable();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         unload<frmExit>();
-        mjtest::Dispatch(frames::Banker(4));
-        mjtest::Dispatch(frames::ContinuePrompt().ShuffleNext().ShowNow());
+        StartTheShow();
         ASSERT_TRUE(w->TimerShuffle.Enabled());
         ASSERT_TRUE(SeatShuffleRunning);
         if (c.handStarted) {
-            mjtest::Dispatch(frames::Banker(1));
-            mjtest::Dispatch(frames::WithHeader(4, 1, 3, 4, 2, 5));
+            StartTheHand();
             EXPECT_FALSE(w->TimerShuffle.Enabled()) << "the show's timer runs on through the hand";
             EXPECT_FALSE(SeatShuffleRunning);
             EXPECT_FALSE(w->ImgShuffle.Visible() || w->LblShuffle.Visible());
         }
-        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-        QCoreApplication::sendEvent(w->Pic1.Widget(), &esc);
+        PressEsc();
         ASSERT_TRUE(isLoaded<frmExit>());
         frmExit& dialog = form<frmExit>();
         ASSERT_TRUE(dialog.Visible());
@@ -302,6 +323,68 @@ TEST_F(TableStatus, TheBankerFrameEndsTheSeatChangeShowAndTheExitDialogCanBeRead
         EXPECT_GE(TextContrast(dialog, dialog.Label1), 4.5);
         dialog.Label2.SetVisible(true);
         EXPECT_GE(TextContrast(dialog, dialog.Label2), 4.5);
+        w->TimerShuffle.SetEnabled(false);
+    }
+}
+
+// The exit dialog loaded during the show and put away only hidden takes the
+// look of the moment each time it shows again: with its picture and light
+// yellow text in the hand after the show, without the picture and with black
+// text in the next show.
+TEST_F(TableStatus, TheExitDialogHiddenDuringTheShowOpensWithItsPictureInTheHand)
+{
+    enum class PutAway { BareTableClick, EscAgain };
+    const struct {
+        const char* name;
+        PutAway path;
+    } cases[] = {
+        {"loaded hidden by a click on the bare table", PutAway::BareTableClick},
+        {"shown by Esc and hidden by Esc again", PutAway::EscAgain},
+    };
+    const auto expectShownAs = [](frmExit& dialog, bool picture) {
+        ASSERT_TRUE(dialog.Visible());
+        EXPECT_EQ(dialog.Picture().IsNull(), !picture);
+        dialog.Label2.SetVisible(true);
+        for (const Label* label : {&dialog.Label1, &dialog.Label2}) {
+            EXPECT_EQ(label->ForeColor(), picture ? 0xC0FFFF : 0) << label->Name().toStdString();
+            EXPECT_GE(TextContrast(dialog, *label), 4.5) << label->Name().toStdString();
+        }
+    };
+    ShowTheTable();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        unload<frmExit>();
+        StartTheShow();
+        ASSERT_TRUE(SeatShuffleRunning);
+        if (c.path == PutAway::BareTableClick) {
+            ASSERT_EQ(mjtest::ClickWhereShown(w->Pic1.Widget(), QPointF(5, 5)), w->Pic1.Widget());
+        } else {
+            PressEsc();
+            ASSERT_TRUE(isLoaded<frmExit>() && form<frmExit>().Visible());
+            PressEsc();
+        }
+        ASSERT_TRUE(isLoaded<frmExit>());
+        frmExit& dialog = form<frmExit>();
+        ASSERT_FALSE(dialog.Visible());
+
+        StartTheHand();
+        ASSERT_FALSE(SeatShuffleRunning);
+        ASSERT_TRUE(isLoaded<frmExit>()) << "the hidden dialog is kept into the hand";
+        PressEsc();
+        {
+            SCOPED_TRACE("in the hand");
+            expectShownAs(dialog, true);
+        }
+
+        PressEsc();
+        ASSERT_FALSE(dialog.Visible());
+        StartTheShow();
+        ASSERT_TRUE(SeatShuffleRunning);
+        PressEsc();
+        {
+            SCOPED_TRACE("in the next show");
+            expectShownAs(dialog, false);
+        }
         w->TimerShuffle.SetEnabled(false);
     }
 }
