@@ -83,6 +83,7 @@ TEST(LeakCheck, AThreadLocalBlockAtAPageStartKeepsTheCheckWorking)
 #endif
 }
 
+#if defined(__SANITIZE_ADDRESS__)
 void* volatile ownBlock = nullptr;
 bool calledBack = false;
 
@@ -97,6 +98,7 @@ void OnceFromTheLoop(void*, void*)
         ownBlock = nullptr;
     }
 }
+#endif
 
 // Run as a child of the test below. Makes a PulseAudio main loop, has it call
 // back into our code once, and lets go of the loop, whose blocks (the
