@@ -2,7 +2,9 @@
 // libraries loaded at run time: a block that starts 16 bytes into a memory
 // page (where GCC 12's sanitizer runtime looks for the block header of old C
 // libraries, see src/app/SanitizerDefaults.cpp) leaves the check working,
-// both ways.
+// both ways. And the suppressions the test script gives the check
+// (scripts/lsan.supp) leave out the blocks the PulseAudio library leaves
+// behind, but never a block of ours.
 #include "ServerProcess.h"
 #include "TestSupport.h"
 
@@ -19,6 +21,7 @@
 namespace {
 
 constexpr char ProbeTest[] = "LeakCheck.DISABLED_ThreadLocalBlockAtAPageStart";
+constexpr char SoundLibraryProbeTest[] = "LeakCheck.DISABLED_SoundLibraryBlocksBesideOurs";
 
 // Run as a child of the test below. Loads the probe library, takes small
 // allocations until the next one starts a page, and has the C library make
@@ -73,6 +76,92 @@ TEST(LeakCheck, AThreadLocalBlockAtAPageStartKeepsTheCheckWorking)
         if (c.leak) {
             EXPECT_NE(run.exitCode, 0);
             EXPECT_TRUE(run.output.contains(QStringLiteral("Direct leak of 64 byte(s)"))) << qPrintable(run.output);
+        } else {
+            EXPECT_EQ(run.exitCode, 0) << qPrintable(run.output);
+        }
+    }
+#endif
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+void* volatile ownBlock = nullptr;
+bool calledBack = false;
+
+// Called by the PulseAudio library's main loop: with MJ_OWN_LEAK set it
+// allocates a block and lets go of it. The stack of that block goes through
+// the library, so a suppression of the whole library would hide it.
+void OnceFromTheLoop(void*, void*)
+{
+    calledBack = true;
+    if (qEnvironmentVariableIsSet("MJ_OWN_LEAK")) {
+        ownBlock = new char[77];
+        ownBlock = nullptr;
+    }
+}
+#endif
+
+// Run as a child of the test below. Makes a PulseAudio main loop, has it call
+// back into our code once, and lets go of the loop, whose blocks (the
+// library's own) leak.
+TEST(LeakCheck, DISABLED_SoundLibraryBlocksBesideOurs)
+{
+#if !defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "only a sanitized build checks for leaks";
+#else
+    void* library = dlopen("libpulse.so.0", RTLD_NOW);
+    ASSERT_TRUE(library) << dlerror();
+    const auto mainloopNew = reinterpret_cast<void* (*)()>(dlsym(library, "pa_mainloop_new"));
+    const auto apiOf = reinterpret_cast<void* (*)(void*)>(dlsym(library, "pa_mainloop_get_api"));
+    const auto once =
+        reinterpret_cast<void (*)(void*, void (*)(void*, void*), void*)>(dlsym(library, "pa_mainloop_api_once"));
+    const auto iterate = reinterpret_cast<int (*)(void*, int, int*)>(dlsym(library, "pa_mainloop_iterate"));
+    ASSERT_TRUE(mainloopNew && apiOf && once && iterate);
+    void* loop = mainloopNew();
+    ASSERT_TRUE(loop);
+    once(apiOf(loop), &OnceFromTheLoop, nullptr);
+    EXPECT_GE(iterate(loop, 0, nullptr), 0);
+    EXPECT_TRUE(calledBack);
+    loop = nullptr;
+#endif
+}
+
+TEST(LeakCheck, TheSuppressionsLeaveOutTheSoundLibrarysBlocksButNotOurs)
+{
+#if !defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "only a sanitized build checks for leaks";
+#else
+    const QString suppressions =
+        QStringLiteral("suppressions=" MJ_SOURCE_DIR "/scripts/lsan.supp:print_suppressions=0");
+    const struct {
+        const char* what;
+        bool suppressed;
+        bool ownLeak;
+    } cases[] = {{"without the suppressions", false, false},
+                 {"the library's blocks alone", true, false},
+                 {"a block of ours beside them", true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        if (c.suppressed)
+            env.insert(QStringLiteral("LSAN_OPTIONS"), suppressions);
+        else
+            env.remove(QStringLiteral("LSAN_OPTIONS"));
+        if (c.ownLeak)
+            env.insert(QStringLiteral("MJ_OWN_LEAK"), QStringLiteral("1"));
+        const mjtest::ChildRun run = mjtest::RunTestInChild(QLatin1String(SoundLibraryProbeTest), env);
+        EXPECT_TRUE(run.output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << qPrintable(run.output);
+        if (!c.suppressed) {
+            // The probe leaves the library's blocks behind: the check sees them.
+            EXPECT_NE(run.exitCode, 0);
+            EXPECT_TRUE(run.output.contains(QStringLiteral("in pa_xmalloc"))) << qPrintable(run.output);
+            continue;
+        }
+        EXPECT_FALSE(run.output.contains(QStringLiteral("in pa_xmalloc"))) << qPrintable(run.output);
+        if (c.ownLeak) {
+            EXPECT_NE(run.exitCode, 0);
+            EXPECT_TRUE(run.output.contains(QStringLiteral("Direct leak of 77 byte(s)"))) << qPrintable(run.output);
+            EXPECT_TRUE(run.output.contains(QStringLiteral("libpulse.so")))
+                << "the stack of our block goes through the library";
         } else {
             EXPECT_EQ(run.exitCode, 0) << qPrintable(run.output);
         }
