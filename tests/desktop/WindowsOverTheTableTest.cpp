@@ -25,6 +25,14 @@ namespace {
 
 class WindowsOverTheTable : public mjtest::OnTheDesktop {};
 
+// The video strip of a seat whose video shows, with its icons.
+void ShowVideoStrip(MainForm& f, int side)
+{
+    f.PicLocal(side).SetVisible(true);
+    f.PicLocal(side).ZOrder(0);
+    f.ImCmd(4 * side + 1).SetVisible(true);
+}
+
 // A window the table opens, the control that opens and closes it, and what
 // has to be on the table for that control to show.
 struct Opened {
@@ -43,12 +51,7 @@ const Opened Windows[] = {
     {"退出", []() -> Form& { return form<frmExit>(); }, [](MainForm& f) -> Control& { return f.AnNiu(8); }},
     {"短语", []() -> Form& { return form<huifu>(); }, [](MainForm& f) -> Control& { return f.imgword1; }},
     {"放大", []() -> Form& { return form<frm_Remote1>(); }, [](MainForm& f) -> Control& { return f.ImCmd(5); },
-     [](MainForm& f) {
-         // The strip of a seat whose video shows.
-         f.PicLocal(1).SetVisible(true);
-         f.PicLocal(1).ZOrder(0);
-         f.ImCmd(5).SetVisible(true);
-     }},
+     [](MainForm& f) { ShowVideoStrip(f, 1); }},
 };
 
 TEST_P(WindowsOverTheTable, StayAboveItWhateverThePlayerClicksThere)
@@ -119,6 +122,33 @@ TEST_P(WindowsOverTheTable, StayAboveItWhateverThePlayerClicksThere)
     // or no tile in sight; the chat line is always there.
     for (const Opened& w : Windows)
         EXPECT_GE(placesClicked[w.name], 1) << w.name;
+}
+
+// The boss key minimises the table: the windows that belong to it go out of
+// sight with it (the pop-outs are unloaded) and come back above it, where
+// they were, when the table is restored.
+TEST_P(WindowsOverTheTable, GoWithTheTableWhenTheBossKeyHidesItAndComeBackWithIt)
+{
+    ClickOn(f->AnNiu(8));
+    frmExit& exit = form<frmExit>();
+    ASSERT_TRUE(mjtest::PumpUntil([&] { return AboveTheTable(exit, Table()); })) << Where(exit);
+    const QRect placed = exit.Widget()->geometry();
+    ShowVideoStrip(*f, 1);
+    ClickOn(f->ImCmd(5));
+    ASSERT_TRUE(mjtest::PumpUntil([&] { return AboveTheTable(form<frm_Remote1>(), Table()); }));
+
+    ClickOn(f->AnNiu(4)); // 隐藏
+    ASSERT_TRUE(mjtest::PumpUntil([&] { return f->WindowState() == 1 && Desktop::InSight(f->Widget()) == 0; }));
+    EXPECT_TRUE(BossKey);
+    EXPECT_FALSE(isLoaded<frm_Remote1>());
+    EXPECT_TRUE(mjtest::PumpUntil([&] { return Desktop::InSight(exit.Widget()) == 0; })) << Where(exit);
+    Shot(QStringLiteral("boss-key"));
+
+    f->SetWindowState(0);
+    ASSERT_TRUE(mjtest::PumpUntil([&] { return Desktop::InSight(f->Widget()) > 0; }));
+    EXPECT_TRUE(mjtest::PumpUntil([&] { return !BossKey && AboveTheTable(exit, Table()); })) << Where(exit);
+    EXPECT_EQ(exit.Widget()->geometry(), placed);
+    Shot(QStringLiteral("restored"));
 }
 
 MJ_DESKTOP_CASES(WindowsOverTheTable);
