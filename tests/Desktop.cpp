@@ -278,7 +278,10 @@ bool Start(const std::string& size, std::string* error)
     }
     setenv("DISPLAY", (":" + number).c_str(), 1);
 
-    g_manager = Spawn({"openbox", "--sm-disable"});
+    // openbox unless MJ_TEST_WINDOW_MANAGER names another one to try.
+    const char* chosen = getenv("MJ_TEST_WINDOW_MANAGER");
+    const std::string manager = chosen && *chosen ? chosen : "openbox";
+    g_manager = manager == "openbox" ? Spawn({"openbox", "--sm-disable"}) : Spawn({manager});
     Connection& x = X();
     if (!x.screen) {
         *error = "no connection to the X server on :" + number;
@@ -296,7 +299,7 @@ bool Start(const std::string& size, std::string* error)
             break;
         if (g_manager <= 0 || Exited(g_manager) || waited > StartLimitMs) {
             g_manager = 0;
-            *error = "openbox did not take the screen (is the openbox package installed?): " + LogTail();
+            *error = manager + " did not take the screen (is its package installed?): " + LogTail();
             Stop();
             return false;
         }

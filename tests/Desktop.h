@@ -27,7 +27,8 @@ namespace mjtest::Desktop {
 
 // ---- Started by main ------------------------------------------------------
 
-// Starts Xvfb with one screen of `size` ("WxH") and openbox on it, waits
+// Starts Xvfb with one screen of `size` ("WxH") and openbox on it (or the
+// window manager MJ_TEST_WINDOW_MANAGER names, to try another), waits
 // until the window manager has taken the screen, and points DISPLAY and
 // QT_QPA_PLATFORM at it. False, with the reason, when either cannot start.
 bool Start(const std::string& size, std::string* error);
