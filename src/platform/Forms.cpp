@@ -361,9 +361,8 @@ void Form::BelongToMainWindow()
     // window into its full-screen layer whenever it has the keyboard, above
     // every ordinary window; only the windows that belong to it (transient
     // for it, which the window system writes for dialogs and not for normal
-    // windows) go with it and stay above it. Placement, size and frame stay
-    // the form's own: its place is set before it is shown, so the window
-    // manager does not centre it over its parent.
+    // windows) go with it and stay above it. Place, size and frame stay the
+    // form's own.
     const Qt::WindowFlags flags = widget_->windowFlags();
     if ((flags & Qt::WindowType_Mask) != Qt::Dialog)
         SetWindowFlags((flags & ~Qt::WindowType_Mask) | Qt::Dialog);
