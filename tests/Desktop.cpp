@@ -13,7 +13,6 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/prctl.h>
@@ -40,8 +39,8 @@ std::string g_log;
 constexpr int StartLimitMs = 60000;
 
 // Starts `argv` with its output into the desktop log; the child ends with
-// this process. `keepFd` stays open in the child.
-pid_t Spawn(const std::vector<std::string>& args, int keepFd = -1)
+// this process. Descriptors not marked close-on-exec stay open in it.
+pid_t Spawn(const std::vector<std::string>& args)
 {
     const pid_t pid = fork();
     if (pid != 0)
@@ -56,7 +55,6 @@ pid_t Spawn(const std::vector<std::string>& args, int keepFd = -1)
     const int devnull = open("/dev/null", O_RDONLY);
     if (devnull >= 0)
         dup2(devnull, STDIN_FILENO);
-    (void)keepFd;
     std::vector<char*> argv;
     for (const std::string& a : args)
         argv.push_back(const_cast<char*>(a.c_str()));
@@ -78,12 +76,6 @@ bool Exited(pid_t pid)
 {
     int status = 0;
     return waitpid(pid, &status, WNOHANG) == pid;
-}
-
-void Nap()
-{
-    const timespec ts{0, 20 * 1000 * 1000};
-    nanosleep(&ts, nullptr);
 }
 
 xcb_atom_t Atom(xcb_connection_t* c, const char* name)
@@ -256,8 +248,7 @@ bool Start(const std::string& size, std::string* error)
     }
     fcntl(fds[0], F_SETFD, FD_CLOEXEC);
     g_server = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", size + "x24", "-nolisten", "tcp",
-                      "-noreset"},
-                     fds[1]);
+                      "-noreset"});
     close(fds[1]);
     std::string number;
     pollfd pfd{fds[0], POLLIN, 0};
@@ -291,7 +282,10 @@ bool Start(const std::string& size, std::string* error)
     // The window manager has taken the screen once it names itself on the
     // root window.
     const xcb_atom_t check = Atom(x.c, "_NET_SUPPORTING_WM_CHECK");
-    for (int waited = 0;; waited += 20) {
+    const uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_change_window_attributes(x.c, x.screen->root, XCB_CW_EVENT_MASK, &events);
+    pollfd xfd{xcb_get_file_descriptor(x.c), POLLIN, 0};
+    for (int waited = 0;; waited += 250) {
         std::unique_ptr<xcb_get_property_reply_t, decltype(&free)> r(
             xcb_get_property_reply(x.c, xcb_get_property(x.c, 0, x.screen->root, check, XCB_ATOM_WINDOW, 0, 1), nullptr),
             free);
@@ -303,8 +297,14 @@ bool Start(const std::string& size, std::string* error)
             Stop();
             return false;
         }
-        Nap();
+        // A property of the root window changes (or a quarter second passes,
+        // to see whether the window manager ended).
+        poll(&xfd, 1, 250);
+        while (xcb_generic_event_t* e = xcb_poll_for_event(x.c))
+            free(e);
     }
+    const uint32_t none = XCB_EVENT_MASK_NO_EVENT;
+    xcb_change_window_attributes(x.c, x.screen->root, XCB_CW_EVENT_MASK, &none);
     setenv("QT_QPA_PLATFORM", "xcb", 1);
     return true;
 }
@@ -395,14 +395,14 @@ double InSight(const QWidget* window)
     if (!own.viewable || own.rect.isEmpty())
         return 0;
     const QList<uint32_t> stack = Stacking();
+    if (!stack.contains(id))
+        return 0;
     std::vector<QRect> above;
-    for (qsizetype i = stack.indexOf(id) + 1; i > 0 && i < stack.size(); ++i) {
+    for (qsizetype i = stack.indexOf(id) + 1; i < stack.size(); ++i) {
         const Placed frame = PlacedOf(FrameOf(stack[i]));
         if (frame.viewable)
             above.push_back(frame.rect);
     }
-    if (!stack.contains(id))
-        return 0;
     const QRect screen(0, 0, X().screen->width_in_pixels, X().screen->height_in_pixels);
     int seen = 0, all = 0;
     for (int y = own.rect.top(); y <= own.rect.bottom(); y += 2) {
