@@ -1,5 +1,6 @@
 #include "Desktop.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QWidget>
 #include <QWindow>
@@ -16,10 +17,13 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -34,18 +38,29 @@ pid_t g_manager = 0;
 QString g_unavailable;
 std::string g_log;
 
+// The ICCCM state of a minimised window (WM_STATE, WM_CHANGE_STATE).
+constexpr uint32_t IconicState = 3;
+
 // How long the X server and the window manager may take to come up on a
 // busy machine.
 constexpr int StartLimitMs = 60000;
 
-// Starts `argv` with its output into the desktop log; the child ends with
-// this process. Descriptors not marked close-on-exec stay open in it.
-pid_t Spawn(const std::vector<std::string>& args)
+// The folder the window manager keeps its settings in, this desktop's own.
+std::string g_home;
+
+// Starts `argv` with its output into the desktop log, in a process group of
+// its own (so that what it starts in turn ends with it), with `env` added to
+// its environment; the child ends with this process. Descriptors not marked
+// close-on-exec stay open in it.
+pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>& env = {})
 {
     const pid_t pid = fork();
     if (pid != 0)
         return pid;
+    setpgid(0, 0);
     prctl(PR_SET_PDEATHSIG, SIGTERM);
+    for (const std::string& e : env)
+        putenv(const_cast<char*>(e.c_str()));
     const int log = open(g_log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
     if (log >= 0) {
         dup2(log, STDOUT_FILENO);
@@ -128,38 +143,108 @@ void Flush()
     free(xcb_get_input_focus_reply(X().c, xcb_get_input_focus(X().c), nullptr));
 }
 
+// A 32-bit property of a window; empty when it has none.
+std::vector<uint32_t> Property32(xcb_window_t w, xcb_atom_t property, xcb_atom_t type)
+{
+    Connection& x = X();
+    std::vector<uint32_t> values;
+    std::unique_ptr<xcb_get_property_reply_t, decltype(&free)> r(
+        xcb_get_property_reply(x.c, xcb_get_property(x.c, 0, w, property, type, 0, 64), nullptr), free);
+    if (!r || r->format != 32)
+        return values;
+    const auto* v = static_cast<const uint32_t*>(xcb_get_property_value(r.get()));
+    values.assign(v, v + xcb_get_property_value_length(r.get()) / 4);
+    return values;
+}
+
+void SetProperty32(xcb_window_t w, const char* property, xcb_atom_t type, const std::vector<uint32_t>& values)
+{
+    Connection& x = X();
+    xcb_change_property(x.c, XCB_PROP_MODE_REPLACE, w, Atom(x.c, property), type, 32,
+                        static_cast<uint32_t>(values.size()), values.data());
+}
+
+// The panels a desktop has: a dock at the top and one at the bottom of the
+// screen, each keeping PanelHeight pixels of it for itself (its strut). The
+// small window at the top panel's corner is the probe by which the helpers
+// know when the window manager has caught up with them (below).
+xcb_window_t g_probe = XCB_WINDOW_NONE;
+uint16_t g_probeSize = 1;
+
+xcb_window_t Dock(int16_t y, uint16_t width, uint16_t height, uint32_t colour, const std::vector<uint32_t>& strut)
+{
+    Connection& x = X();
+    const xcb_window_t w = xcb_generate_id(x.c);
+    const uint32_t values[] = {colour, XCB_EVENT_MASK_STRUCTURE_NOTIFY};
+    xcb_create_window(x.c, XCB_COPY_FROM_PARENT, w, x.screen->root, 0, y, width, height, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK,
+                      values);
+    SetProperty32(w, "_NET_WM_WINDOW_TYPE", XCB_ATOM_ATOM, {Atom(x.c, "_NET_WM_WINDOW_TYPE_DOCK")});
+    SetProperty32(w, "_NET_WM_DESKTOP", XCB_ATOM_CARDINAL, {0xFFFFFFFF});
+    if (!strut.empty()) {
+        SetProperty32(w, "_NET_WM_STRUT", XCB_ATOM_CARDINAL, {strut.begin(), strut.begin() + 4});
+        SetProperty32(w, "_NET_WM_STRUT_PARTIAL", XCB_ATOM_CARDINAL, strut);
+    }
+    // Never given the keyboard: WM_HINTS with input False.
+    SetProperty32(w, "WM_HINTS", Atom(x.c, "WM_HINTS"), {1, 0, 0, 0, 0, 0, 0, 0, 0});
+    xcb_map_window(x.c, w);
+    return w;
+}
+
+std::vector<xcb_window_t> g_panels;
+
+void OpenPanels()
+{
+    Connection& x = X();
+    const uint16_t w = x.screen->width_in_pixels, h = x.screen->height_in_pixels;
+    const uint32_t right = w - 1u;
+    g_panels.push_back(Dock(0, w, PanelHeight, 0x303848, {0, 0, PanelHeight, 0, 0, 0, 0, 0, 0, right, 0, 0}));
+    g_panels.push_back(Dock(static_cast<int16_t>(h - PanelHeight), w, PanelHeight, 0x303848,
+                            {0, 0, 0, PanelHeight, 0, 0, 0, 0, 0, 0, 0, right}));
+    g_probe = Dock(0, g_probeSize, g_probeSize, 0x303848, {});
+    g_panels.push_back(g_probe);
+    xcb_flush(x.c);
+}
+
+void MapPanelsAgain()
+{
+    Connection& x = X();
+    for (xcb_window_t w : g_panels)
+        xcb_unmap_window(x.c, w);
+    for (xcb_window_t w : g_panels)
+        xcb_map_window(x.c, w);
+    xcb_flush(x.c);
+}
+
+// The work area the window manager publishes for the first desktop.
+QRect WorkArea(xcb_atom_t workarea)
+{
+    const std::vector<uint32_t> v = Property32(X().screen->root, workarea, XCB_ATOM_CARDINAL);
+    if (v.size() < 4)
+        return QRect();
+    return QRect(static_cast<int>(v[0]), static_cast<int>(v[1]), static_cast<int>(v[2]), static_cast<int>(v[3]));
+}
+
 // Returns once the window manager has handled every event the server gave
-// it before now (the clicks and keys sent so far among them): it is asked
-// for the frame a window of ours would get and answers on a property of
-// that window, in the order of its events. False when no answer came.
+// it before now (the clicks and keys sent so far among them): the probe, a
+// window it manages, asks it for another size, and it answers that request
+// in the order of its events. False when no answer came.
 bool SyncWithWindowManager()
 {
     Connection& x = X();
-    static xcb_window_t probe = XCB_WINDOW_NONE;
-    const xcb_atom_t extents = Atom(x.c, "_NET_FRAME_EXTENTS");
-    if (probe == XCB_WINDOW_NONE) {
-        probe = xcb_generate_id(x.c);
-        const uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
-        xcb_create_window(x.c, XCB_COPY_FROM_PARENT, probe, x.screen->root, 0, 0, 1, 1, 0,
-                          XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &events);
-    }
-    xcb_delete_property(x.c, probe, extents);
-    xcb_client_message_event_t request{};
-    request.response_type = XCB_CLIENT_MESSAGE;
-    request.format = 32;
-    request.window = probe;
-    request.type = Atom(x.c, "_NET_REQUEST_FRAME_EXTENTS");
-    xcb_send_event(x.c, 0, x.screen->root,
-                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char*>(&request));
+    if (g_probe == XCB_WINDOW_NONE)
+        return false;
+    while (xcb_generic_event_t* e = xcb_poll_for_event(x.c))
+        free(e);
+    g_probeSize = g_probeSize == 1 ? 2 : 1;
+    const uint32_t size[] = {g_probeSize, g_probeSize};
+    xcb_configure_window(x.c, g_probe, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, size);
     xcb_flush(x.c);
     pollfd pfd{xcb_get_file_descriptor(x.c), POLLIN, 0};
     for (;;) {
         while (xcb_generic_event_t* e = xcb_poll_for_event(x.c)) {
-            const bool answered = (e->response_type & 0x7F) == XCB_PROPERTY_NOTIFY
-                && reinterpret_cast<xcb_property_notify_event_t*>(e)->window == probe
-                && reinterpret_cast<xcb_property_notify_event_t*>(e)->atom == extents
-                && reinterpret_cast<xcb_property_notify_event_t*>(e)->state == XCB_PROPERTY_NEW_VALUE;
+            const auto* c = reinterpret_cast<xcb_configure_notify_event_t*>(e);
+            const bool answered = (e->response_type & 0x7F) == XCB_CONFIGURE_NOTIFY && c->window == g_probe;
             free(e);
             if (answered)
                 return true;
@@ -167,6 +252,15 @@ bool SyncWithWindowManager()
         if (poll(&pfd, 1, StartLimitMs) <= 0)
             return false;
     }
+}
+
+// The window's ICCCM state, as the window manager set it: 3 iconic
+// (minimised), 1 normal, 0 withdrawn or none.
+uint32_t WmState(xcb_window_t w)
+{
+    const xcb_atom_t state = Atom(X().c, "WM_STATE");
+    const std::vector<uint32_t> v = Property32(w, state, state);
+    return v.empty() ? 0 : v[0];
 }
 
 xcb_keycode_t KeycodeOf(uint32_t keysym)
@@ -197,17 +291,17 @@ void Key(uint32_t keysym)
     Flush();
 }
 
-struct Placed {
+struct Placement {
     QRect rect;
     bool viewable = false;
 };
 
 // The window's rectangle on the root window; for a top-level frame of the
 // window manager also what it covers.
-Placed PlacedOf(xcb_window_t w)
+Placement PlacedOf(xcb_window_t w)
 {
     Connection& x = X();
-    Placed p;
+    Placement p;
     std::unique_ptr<xcb_get_geometry_reply_t, decltype(&free)> g(
         xcb_get_geometry_reply(x.c, xcb_get_geometry(x.c, w), nullptr), free);
     std::unique_ptr<xcb_translate_coordinates_reply_t, decltype(&free)> t(
@@ -233,6 +327,39 @@ xcb_window_t FrameOf(xcb_window_t w)
         w = r->parent;
     }
     return w;
+}
+
+} // namespace
+
+std::string Manager()
+{
+    const char* chosen = getenv("MJ_TEST_WINDOW_MANAGER");
+    return chosen && *chosen ? chosen : "openbox";
+}
+
+namespace {
+
+// The window manager's command line as its desktop starts it, under a
+// message bus of its own (xfwm4 reads its settings through one, marco and
+// metacity look for their desktop's services on it). Compositing is left
+// off where it can be (xfwm4 here, kwin_x11 through KWIN_COMPOSE); mutter
+// runs as an X11 window manager.
+std::vector<std::string> ManagerCommand(const std::string& manager)
+{
+    std::vector<std::string> args{"dbus-run-session", "--"};
+    if (manager == "openbox")
+        args.insert(args.end(), {"openbox", "--sm-disable"});
+    else if (manager == "mutter")
+        args.insert(args.end(), {"mutter", "--x11", "--replace", "--sm-disable"});
+    else if (manager == "kwin_x11")
+        args.insert(args.end(), {"kwin_x11", "--replace"});
+    else if (manager == "xfwm4")
+        args.insert(args.end(), {"xfwm4", "--replace", "--compositor=off", "--sm-client-disable"});
+    else if (manager == "marco" || manager == "metacity")
+        args.insert(args.end(), {manager, "--replace", "--sm-disable"});
+    else
+        args.push_back(manager);
+    return args;
 }
 
 } // namespace
@@ -269,10 +396,12 @@ bool Start(const std::string& size, std::string* error)
     }
     setenv("DISPLAY", (":" + number).c_str(), 1);
 
-    // openbox unless MJ_TEST_WINDOW_MANAGER names another one to try.
-    const char* chosen = getenv("MJ_TEST_WINDOW_MANAGER");
-    const std::string manager = chosen && *chosen ? chosen : "openbox";
-    g_manager = manager == "openbox" ? Spawn({"openbox", "--sm-disable"}) : Spawn({manager});
+    const std::string manager = Manager();
+    g_home = std::string(tmp && *tmp ? tmp : "/tmp") + "/desktop-" + std::to_string(getpid()) + "-home";
+    mkdir(g_home.c_str(), 0700);
+    g_manager = Spawn(ManagerCommand(manager), {"HOME=" + g_home, "XDG_CONFIG_HOME=" + g_home + "/config",
+                                                "XDG_CACHE_HOME=" + g_home + "/cache",
+                                                "XDG_DATA_HOME=" + g_home + "/data", "KWIN_COMPOSE=N"});
     Connection& x = X();
     if (!x.screen) {
         *error = "no connection to the X server on :" + number;
@@ -303,6 +432,32 @@ bool Start(const std::string& size, std::string* error)
         while (xcb_generic_event_t* e = xcb_poll_for_event(x.c))
             free(e);
     }
+    // The desktop's panels: the window manager has taken them once the
+    // work area it publishes leaves them out.
+    OpenPanels();
+    const xcb_atom_t workarea = Atom(x.c, "_NET_WORKAREA");
+    const QRect beside(0, PanelHeight, x.screen->width_in_pixels, x.screen->height_in_pixels - 2 * PanelHeight);
+    for (int waited = 0;; waited += 250) {
+        if (WorkArea(workarea) == beside)
+            break;
+        // A window manager that names itself on the root window before it
+        // manages windows may have let the panels map unmanaged: they are
+        // mapped again until it takes them.
+        if (waited > 0 && waited % 2000 == 0)
+            MapPanelsAgain();
+        if (Exited(g_manager) || waited > StartLimitMs) {
+            g_manager = 0;
+            const QRect area = WorkArea(workarea);
+            *error = manager + " did not take the panels: its work area is " + std::to_string(area.width()) + "x"
+                + std::to_string(area.height()) + " at (" + std::to_string(area.x()) + ", " + std::to_string(area.y())
+                + "): " + LogTail();
+            Stop();
+            return false;
+        }
+        poll(&xfd, 1, 250);
+        while (xcb_generic_event_t* e = xcb_poll_for_event(x.c))
+            free(e);
+    }
     const uint32_t none = XCB_EVENT_MASK_NO_EVENT;
     xcb_change_window_attributes(x.c, x.screen->root, XCB_CW_EVENT_MASK, &none);
     setenv("QT_QPA_PLATFORM", "xcb", 1);
@@ -315,15 +470,21 @@ void Stop()
         xcb_disconnect(X().c);
         X() = Connection{};
     }
+    // The window manager with what it started (its message bus), then the
+    // X server.
     for (pid_t* pid : {&g_manager, &g_server}) {
         if (*pid > 0) {
-            kill(*pid, SIGTERM);
+            kill(-*pid, SIGTERM);
             waitpid(*pid, nullptr, 0);
         }
         *pid = 0;
     }
     if (!g_log.empty())
         unlink(g_log.c_str());
+    g_panels.clear();
+    g_probe = XCB_WINDOW_NONE;
+    if (!g_home.empty())
+        std::filesystem::remove_all(g_home);
 }
 
 void SetUnavailable(const QString& reason)
@@ -350,6 +511,18 @@ void Click(QPoint global)
     Flush();
     if (!SyncWithWindowManager())
         ADD_FAILURE() << "the window manager did not answer after a click";
+}
+
+bool CaughtUp()
+{
+    Flush();
+    const bool answered = SyncWithWindowManager();
+    // What the window manager did reaches the application as events.
+    for (int k = 0; k < 3; ++k) {
+        Flush();
+        QCoreApplication::processEvents();
+    }
+    return answered;
 }
 
 QPoint CentreOf(const QWidget* widget)
@@ -388,19 +561,24 @@ uint32_t WindowOf(const QWidget* window)
     return handle ? static_cast<uint32_t>(handle->winId()) : 0;
 }
 
+bool Minimised(const QWidget* window)
+{
+    return WmState(WindowOf(window)) == IconicState;
+}
+
 double InSight(const QWidget* window)
 {
     const uint32_t id = WindowOf(window);
-    const Placed own = PlacedOf(id);
-    if (!own.viewable || own.rect.isEmpty())
+    const Placement own = PlacedOf(id);
+    if (!own.viewable || own.rect.isEmpty() || WmState(id) == IconicState)
         return 0;
     const QList<uint32_t> stack = Stacking();
     if (!stack.contains(id))
         return 0;
     std::vector<QRect> above;
     for (qsizetype i = stack.indexOf(id) + 1; i < stack.size(); ++i) {
-        const Placed frame = PlacedOf(FrameOf(stack[i]));
-        if (frame.viewable)
+        const Placement frame = PlacedOf(FrameOf(stack[i]));
+        if (frame.viewable && WmState(stack[i]) != IconicState)
             above.push_back(frame.rect);
     }
     const QRect screen(0, 0, X().screen->width_in_pixels, X().screen->height_in_pixels);
@@ -415,6 +593,44 @@ double InSight(const QWidget* window)
         }
     }
     return all ? static_cast<double>(seen) / all : 0;
+}
+
+QRect Placed(const QWidget* window)
+{
+    return PlacedOf(WindowOf(window)).rect;
+}
+
+namespace {
+
+// A message to the window manager about a window, as a taskbar or the
+// window itself sends it.
+void AskWindowManager(const QWidget* window, const char* type, std::array<uint32_t, 5> data)
+{
+    Connection& x = X();
+    xcb_client_message_event_t request{};
+    request.response_type = XCB_CLIENT_MESSAGE;
+    request.format = 32;
+    request.window = WindowOf(window);
+    request.type = Atom(x.c, type);
+    std::copy(data.begin(), data.end(), request.data.data32);
+    xcb_send_event(x.c, 0, x.screen->root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&request));
+    Flush();
+    if (!SyncWithWindowManager())
+        ADD_FAILURE() << "the window manager did not answer after " << type;
+}
+
+} // namespace
+
+void MinimiseThroughTheWindowManager(const QWidget* window)
+{
+    AskWindowManager(window, "WM_CHANGE_STATE", {IconicState, 0, 0, 0, 0});
+}
+
+void RestoreFromTheTaskbar(const QWidget* window)
+{
+    // Source 2: a pager or taskbar, which the window manager obeys.
+    AskWindowManager(window, "_NET_ACTIVE_WINDOW", {2, XCB_CURRENT_TIME, 0, 0, 0});
 }
 
 QImage Screenshot()

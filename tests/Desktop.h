@@ -27,10 +27,20 @@ namespace mjtest::Desktop {
 
 // ---- Started by main ------------------------------------------------------
 
-// Starts Xvfb with one screen of `size` ("WxH") and openbox on it (or the
-// window manager MJ_TEST_WINDOW_MANAGER names, to try another), waits
-// until the window manager has taken the screen, and points DISPLAY and
-// QT_QPA_PLATFORM at it. False, with the reason, when either cannot start.
+// The height of each of the desktop's two panels, at the top and at the
+// bottom of the screen.
+constexpr uint32_t PanelHeight = 28;
+
+// The window manager the desktop runs: MJ_TEST_WINDOW_MANAGER, openbox when
+// unset. Those of the desktops players have (openbox, metacity, mutter,
+// kwin_x11, xfwm4, marco) start as their desktops start them; another name
+// is started as it stands.
+std::string Manager();
+// Starts Xvfb with one screen of `size` ("WxH") and the window manager on it
+// with its own message bus and settings folder, waits until the window
+// manager has taken the screen, opens the desktop's two panels and waits
+// until the window manager keeps windows off them, and points DISPLAY and
+// QT_QPA_PLATFORM at it. False, with the reason, when any of it fails.
 bool Start(const std::string& size, std::string* error);
 // Ends the window manager and the X server this process started.
 void Stop();
@@ -48,6 +58,10 @@ QString Missing();
 void Click(QPoint global);
 // The centre of a widget on the screen, where a player clicks it.
 QPoint CentreOf(const QWidget* widget);
+// Returns once the window manager has handled everything sent to it so
+// far and the application has taken the events that came of it; false when
+// the window manager did not answer.
+bool CaughtUp();
 // Real key presses: each character of `text` (letters, digits and blanks),
 // then nothing else.
 void Type(const QString& text);
@@ -60,9 +74,19 @@ QList<uint32_t> Stacking();
 uint32_t ActiveWindow();
 // The X window id of a top-level widget.
 uint32_t WindowOf(const QWidget* window);
+// The window manager has minimised the window (its WM_STATE is iconic; some
+// window managers keep a minimised window mapped).
+bool Minimised(const QWidget* window);
 // The part of the window (0 to 1) that is on the screen and not covered by
-// any mapped window the window manager stacked above it; 0 when unmapped.
+// any window the window manager shows above it (the panels among them); 0
+// when it is minimised or unmapped.
 double InSight(const QWidget* window);
+// Where the window is on the screen, its frame left out.
+QRect Placed(const QWidget* window);
+// What a player does through the window manager: minimise the window (its
+// minimise button or key), and bring it back from the taskbar.
+void MinimiseThroughTheWindowManager(const QWidget* window);
+void RestoreFromTheTaskbar(const QWidget* window);
 // The root window as the screen shows it.
 QImage Screenshot();
 

@@ -3,10 +3,12 @@
 #include "platform/HostedWidget.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QMoveEvent>
 #include <QPixmap>
 #include <QResizeEvent>
+#include <QScreen>
 #include <QWindow>
 
 #include <algorithm>
@@ -247,6 +249,13 @@ void Form::ResizeFromWindow(QSize size)
 {
     if (size == expectedSize_ || (widget_->windowState() & Qt::WindowMinimized))
         return;
+    // The size a window manager gives a window it shows full-screen or
+    // maximised of its own accord is the window manager's, not the form's;
+    // so is the screen's size of the table that covers it, whenever the
+    // window manager reports it.
+    if (CoversTheScreen() || widget_->windowState() & Qt::WindowFullScreen
+        || (widget_->windowState() & Qt::WindowMaximized && !maximised_))
+        return;
     expectedSize_ = size;
     width_ = size.width() / PixelsPerTwip;
     height_ = size.height() / PixelsPerTwip;
@@ -256,7 +265,7 @@ void Form::ResizeFromWindow(QSize size)
 
 void Form::MoveFromWindow(QPoint position)
 {
-    if (position == expectedPosition_)
+    if (position == expectedPosition_ || CoversTheScreen())
         return;
     expectedPosition_ = position;
     left_ = position.x() / PixelsPerTwip;
@@ -265,6 +274,13 @@ void Form::MoveFromWindow(QPoint position)
 
 void Form::WindowStateChanged()
 {
+    // Only a change of the form's own state (minimised, restored, maximised)
+    // is one; a window manager showing the window full-screen or maximising
+    // it is not.
+    const int16_t state = WindowState();
+    if (state == reportedState_)
+        return;
+    reportedState_ = state;
     if (Visible())
         Form_Resize();
 }
@@ -287,8 +303,10 @@ void Form::Show()
     if (!widget_ || dismantled_)
         return;
     BelongToMainWindow();
-    if (!widget_->isVisible())
+    if (!widget_->isVisible()) {
+        CoverTheScreen();
         widget_->show();
+    }
     if (!shownOnce_) {
         shownOnce_ = true;
         Form_Resize();
@@ -306,7 +324,11 @@ int16_t Form::WindowState() const
     const Qt::WindowStates s = widget_ ? widget_->windowState() : Qt::WindowNoState;
     if (s & Qt::WindowMinimized)
         return 1;
-    if (s & (Qt::WindowMaximized | Qt::WindowFullScreen))
+    // Maximised is what the form asked for: a window manager that maximises
+    // a window of the screen's size, or shows it full-screen, leaves the
+    // form in its normal state, and bringing the form back to its normal
+    // state must not undo what the window manager did.
+    if (maximised_ && (s & Qt::WindowMaximized))
         return 2;
     return 0;
 }
@@ -317,12 +339,49 @@ void Form::SetWindowState(int16_t value)
         invalidValue();
     if (!widget_)
         return;
-    Qt::WindowStates s = widget_->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen);
+    // Minimising keeps the window manager's states, so that the window comes
+    // back as it was; only the form's own maximised state is taken back.
+    Qt::WindowStates s = widget_->windowState() & ~Qt::WindowMinimized;
+    if (maximised_ && value != 2)
+        s &= ~Qt::WindowMaximized;
+    maximised_ = value == 2;
     if (value == 1)
         s |= Qt::WindowMinimized;
     else if (value == 2)
         s |= Qt::WindowMaximized;
+    if (CoversTheScreen())
+        s |= Qt::WindowFullScreen;
     widget_->setWindowState(s);
+}
+
+bool Form::CoversTheScreen() const
+{
+    if (g_mainWindow != this || !widget_)
+        return false;
+    // Without a window manager (the offscreen platform) nothing arranges
+    // the windows: the window keeps the form's place and size.
+    const QString platform = QGuiApplication::platformName();
+    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal"))
+        return false;
+    const QScreen* screen = widget_->screen() ? widget_->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return false;
+    const QSize size = screen->geometry().size();
+    return expectedSize_.width() >= size.width() || expectedSize_.height() >= size.height();
+}
+
+void Form::CoverTheScreen()
+{
+    // The table window as wide or as high as the screen fills it: it is
+    // shown full-screen, which every window manager stacks above its panels
+    // while the table has the keyboard, and neither moves, shrinks nor
+    // maximises. The form keeps the place and size it was given: its
+    // controls stand where they were laid out (from the top-left corner),
+    // and what the screen has beyond them shows the form's back colour. A
+    // smaller table is an ordinary window that the window manager places
+    // beside its panels.
+    if (CoversTheScreen() && !(widget_->windowState() & Qt::WindowFullScreen))
+        widget_->setWindowState(widget_->windowState() | Qt::WindowFullScreen);
 }
 
 void Form::ChangeWindowFlag(Qt::WindowType flag, bool on)
@@ -392,7 +451,13 @@ void Form::SetWindowAlpha(int16_t alpha)
 void Form::SetTopMost(bool value)
 {
     topMost_ = value;
-    ChangeWindowFlag(Qt::WindowStaysOnTopHint, value);
+    // A table that fills the screen already stands above every other
+    // window while it has the keyboard; some window managers put a
+    // full-screen window whose stays-on-top hint goes on and off again back
+    // under their panels, so the hint is kept from it and only the raise
+    // is done.
+    if (!CoversTheScreen())
+        ChangeWindowFlag(Qt::WindowStaysOnTopHint, value);
     if (value && Visible())
         widget_->raise();
 }

@@ -19,6 +19,12 @@
 // window manager keeps above the main window whatever is clicked there, also
 // while the main window fills the screen.
 //
+// The main window, when it is as wide or as high as the screen, covers the
+// screen: a window manager shows it full-screen, above its panels, at the
+// form's own place and size. What a window manager does of its own accord
+// (showing a window full-screen, maximising it, the size it gives it then)
+// is not the form's window state or size.
+//
 // Resize is raised when the form is first shown, when its size changes while
 // it is shown, and when its window state changes (minimised, restored,
 // maximised).
@@ -158,6 +164,10 @@ private:
     void ChangeWindowFlag(Qt::WindowType flag, bool on);
     void SetWindowFlags(Qt::WindowFlags flags);
     void BelongToMainWindow();
+    // The main window as wide or as high as the screen, under a window
+    // manager: shown full-screen.
+    bool CoversTheScreen() const;
+    void CoverTheScreen();
     void ResizeFromWindow(QSize size);
     void MoveFromWindow(QPoint position);
     void WindowStateChanged();
@@ -173,6 +183,10 @@ private:
     bool shownOnce_ = false;
     bool borderless_ = false;
     bool topMost_ = false;
+    // The form asked to be maximised (a window manager's maximising is not).
+    bool maximised_ = false;
+    // The state last reported with Form_Resize.
+    int16_t reportedState_ = 0;
     int16_t alpha_ = 255;
     mj::Picture picture_;
     mj::Picture icon_;

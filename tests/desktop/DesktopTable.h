@@ -1,28 +1,36 @@
 // The seated table linked to the scripted server, shown on the desktop the
-// test program runs on (see Desktop.h): the table window is the size of the
-// screen, laid out at the scale that screen gives, mapped and active.
+// test program runs on (see Desktop.h): the table window is fitted to the
+// real screen by the client's own start-up fit, laid out at the scale that
+// screen gives, shown as start-up shows it, mapped and active.
 #pragma once
 
 #include "Desktop.h"
 #include "FakeHall.h"
 
 #include "controls/PlayTable.h"
+#include "platform/Screen.h"
 
 #include <QGuiApplication>
 #include <QScreen>
 #include <QStyleHints>
+#include <QWindow>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 namespace mjtest {
 
-// The layout scale of the screen the desktop was started with.
+// The layout scale of the screen the desktop was started with: the small
+// table below 1024 x 768.
 inline float ScaleOfTheDesktop()
 {
     const char* size = getenv("MJ_TEST_DESKTOP");
-    return size && std::strcmp(size, "800x600") == 0 ? SmallScale : 1.0f;
+    int width = 0, height = 0;
+    if (!size || std::sscanf(size, "%dx%d", &width, &height) != 2)
+        return 1.0f;
+    return width < 1024 || height < 768 ? SmallScale : 1.0f;
 }
 
 class OnTheDesktop : public PlayTable {
@@ -33,13 +41,13 @@ protected:
         // The test's clicks follow each other within microseconds; a player's
         // two clicks on a button are two clicks, not a double click.
         QGuiApplication::styleHints()->setMouseDoubleClickInterval(0);
-        // Start-up's fit of the window to the screen, before the layout.
-        const QSize screen = QGuiApplication::primaryScreen()->size();
-        mj::ScaleX = mj::ScaleY = scale();
+        // Start-up's fit of the window to the real screen, before the layout.
+        mj::Screen::Reset();
         mj::Image_Resource::InitPictureIds();
-        FitTableToScreen(mj::formWithoutLoadEvent<mj::MainForm>(), screen.width(), screen.height());
+        mj::formWithoutLoadEvent<mj::MainForm>().FitToScreen();
+        ASSERT_EQ(mj::ScaleX, scale());
         PlayTable::SetUp();
-        ASSERT_EQ(QSize(qRound(f->Width() / 15), qRound(f->Height() / 15)), screen);
+        fitted = Fitted();
         // The hall the table sends down each time it comes up.
         ASSERT_TRUE(hall.Listening());
         mj::HallTitle = HallTitle;
@@ -52,6 +60,46 @@ protected:
     FakeHall hall{HallTitle};
 
     uint32_t Table() const { return Desktop::WindowOf(f->Widget()); }
+
+    // The table window's place and size (twips) and its table picture's
+    // place and size on the screen (pixels).
+    struct Fit {
+        double left, top, width, height;
+        QRect table;
+        bool operator==(const Fit&) const = default;
+    };
+    Fit Fitted() const
+    {
+        const QWidget* pic = f->Pic1.Widget();
+        return {f->Left(), f->Top(), f->Width(), f->Height(), QRect(pic->mapToGlobal(QPoint(0, 0)), pic->size())};
+    }
+    // The place and size start-up's fit gave the table.
+    Fit fitted{};
+    // The whole table is in sight, above the panels, at the place and size
+    // the fit gave it, and the window manager shows it.
+    bool Whole() const
+    {
+        const QRect onScreen = Desktop::Placed(f->Widget());
+        return Fitted() == fitted && f->WindowState() == 0 && Desktop::InSight(f->Widget()) == 1.0
+            && !Desktop::Minimised(f->Widget())
+            && onScreen.contains(fitted.table);
+    }
+    std::string WhereTheTableIs() const
+    {
+        const Fit now = Fitted();
+        const QRect w = Desktop::Placed(f->Widget());
+        return "table window " + std::to_string(w.width()) + "x" + std::to_string(w.height()) + " at ("
+            + std::to_string(w.x()) + ", " + std::to_string(w.y()) + "), table picture "
+            + std::to_string(now.table.width()) + "x" + std::to_string(now.table.height()) + " at ("
+            + std::to_string(now.table.x()) + ", " + std::to_string(now.table.y()) + ") (fitted "
+            + std::to_string(fitted.table.width()) + "x" + std::to_string(fitted.table.height()) + " at ("
+            + std::to_string(fitted.table.x()) + ", " + std::to_string(fitted.table.y()) + ")), form "
+            + std::to_string(now.width / 15) + "x" + std::to_string(now.height / 15) + ", in sight "
+            + std::to_string(Desktop::InSight(f->Widget())) + (Desktop::Minimised(f->Widget()) ? ", minimised" : "")
+            + ", window state " + std::to_string(f->WindowState()) + " qt widget "
+            + std::to_string(int(f->Widget()->windowState())) + " qwindow "
+            + std::to_string(int(f->Widget()->windowHandle()->windowStates()));
+    }
     // A real click on a shown control, in its middle on the screen.
     void ClickOn(const mj::Control& c)
     {
@@ -81,7 +129,9 @@ protected:
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
         Desktop::Screenshot().save(ArtifactDir()
-                                   + QStringLiteral("/desktop-%1-%2.png").arg(name, small() ? "800x600" : "1024x768"));
+                                   + QStringLiteral("/desktop-%1-%2-%3.png")
+                                         .arg(name, QString::fromStdString(Desktop::Manager()),
+                                              QString::fromLatin1(getenv("MJ_TEST_DESKTOP"))));
     }
 };
 

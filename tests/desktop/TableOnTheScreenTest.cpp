@@ -1,0 +1,87 @@
+// The table window on a player's desktop, with the desktop's panels at the
+// top and the bottom of the screen: from the moment it shows, through the
+// seating, every hand's banker frame and round start, the boss key and the
+// window manager's own minimise and restore, the whole table stays in sight
+// above the panels at the place and size start-up's fit gave it, and its
+// toolbar answers the mouse at the bottom of the screen.
+#include "DesktopTable.h"
+
+#include "FrameBuilder.h"
+#include "client/frmExit.h"
+
+using namespace mj;
+namespace Desktop = mjtest::Desktop;
+namespace frames = mjtest::frames;
+
+namespace {
+
+class TableOnTheScreen : public mjtest::OnTheDesktop {
+protected:
+    // The table is whole once the window manager is done with it, and stays
+    // whole after it has handled everything since.
+    void ExpectWhole(const char* after)
+    {
+        SCOPED_TRACE(after);
+        EXPECT_TRUE(mjtest::PumpUntil([&] { return Whole(); })) << WhereTheTableIs();
+        ASSERT_TRUE(Desktop::CaughtUp());
+        EXPECT_TRUE(Whole()) << WhereTheTableIs();
+        Shot(QString::fromUtf8(after).replace(' ', '-'));
+    }
+    // A hand: the banker frame, the round start and the deal, with the
+    // window manager caught up after each.
+    void Hand(uint8_t banker)
+    {
+        mjtest::Dispatch(frames::Banker(banker));
+        ExpectWhole("the banker frame");
+        mjtest::Dispatch(frames::WithHeader(4, banker, 1, 2, 3, 4));
+        ExpectWhole("the round start");
+    }
+};
+
+TEST_P(TableOnTheScreen, StaysWholeAboveThePanelsThroughHandsBossKeyAndMinimise)
+{
+    ExpectWhole("the first show");
+
+    // The other three members sit down: the table comes back for the hand.
+    const QString names[] = {QStringLiteral("东家"), QStringLiteral("南家"), QStringLiteral("西家")};
+    LoginDone = 0;
+    OthersSeated = 0;
+    for (const QString& name : names)
+        mjtest::Dispatch(frames::UserInfo(0).Name(name).Account(name.toUtf8()));
+    ASSERT_EQ(OthersSeated, 3);
+    ExpectWhole("the seating");
+    Hand(8);
+    Hand(1);
+
+    // The toolbar's bottom row answers the mouse where the bottom panel is.
+    ClickOn(f->AnNiu(8));
+    frmExit& exit = form<frmExit>();
+    EXPECT_TRUE(mjtest::PumpUntil([&] { return AboveTheTable(exit, Table()); })) << Where(exit);
+    ClickOn(f->AnNiu(8));
+    EXPECT_TRUE(mjtest::PumpUntil([&] { return !exit.Visible(); }));
+
+    // The boss key (隐藏), then the player brings the table back from the
+    // taskbar.
+    ClickOn(f->AnNiu(4));
+    ASSERT_TRUE(mjtest::PumpUntil([&] { return Desktop::Minimised(f->Widget()) && f->WindowState() == 1; }))
+        << WhereTheTableIs();
+    // The player takes a moment: the program has seen the window go down.
+    ASSERT_TRUE(Desktop::CaughtUp());
+    Desktop::RestoreFromTheTaskbar(f->Widget());
+    ExpectWhole("the restore after the boss key");
+    EXPECT_FALSE(BossKey);
+    Hand(2);
+
+    // The window manager's own minimise and restore.
+    Desktop::MinimiseThroughTheWindowManager(f->Widget());
+    ASSERT_TRUE(mjtest::PumpUntil([&] { return Desktop::Minimised(f->Widget()) && f->WindowState() == 1; }))
+        << WhereTheTableIs();
+    ASSERT_TRUE(Desktop::CaughtUp());
+    Desktop::RestoreFromTheTaskbar(f->Widget());
+    ExpectWhole("the window manager's restore");
+    Hand(4);
+}
+
+MJ_DESKTOP_CASES(TableOnTheScreen);
+
+} // namespace
