@@ -7,8 +7,10 @@ packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-multimedia-dev qt6-webengine-dev qt6-qpa-plugins libgl-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good
+  gstreamer1.0-plugins-bad gstreamer1.0-libav gstreamer1.0-gl
   googletest libgtest-dev
   xvfb openbox libxcb-xtest0-dev
+  metacity mutter kwin-x11 xfwm4 marco mate-settings-daemon-common
   fonts-wqy-zenhei
   microsocks
 )

@@ -21,6 +21,24 @@
 // trips it and another does not. Without the watch the leak check still
 // follows those blocks: they are allocations of the dynamic linker, which it
 // scans like any other.
+//
+// GLib's g_vasprintf has the C library's vasprintf allocate the text it
+// formats. Neither library keeps frame pointers, so the stack the leak check
+// records for that block ends in the C library and names nobody who asked
+// for the text, and no suppression can single out a library that loses such
+// a text (GStreamer's Vulkan library does, scripts/lsan.supp). The programs
+// export the g_vasprintf below (see CMakeLists.txt), which the libraries'
+// calls reach instead of GLib's: it has GLib's own function format the text,
+// then hands back a copy allocated here, in a frame of ours, so the stack of
+// that block names the function that called g_vasprintf. The text, its
+// length and the failures are GLib's. GLib's calls inside GLib stay there.
+#include <dlfcn.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
 extern "C" const char* __asan_default_options()
 {
     return "new_delete_type_mismatch=0:intercept_tls_get_addr=0";
@@ -29,4 +47,24 @@ extern "C" const char* __asan_default_options()
 extern "C" const char* __lsan_default_suppressions()
 {
     return "leak:libQt6WebEngineCore.so\n";
+}
+
+extern "C" int g_vasprintf(char** string, const char* format, va_list args)
+{
+    using Format = int (*)(char**, const char*, va_list);
+    // GLib formats with the C library's vasprintf, which stands in where
+    // GLib is not among the program's libraries.
+    static const Format glibs = reinterpret_cast<Format>(dlsym(RTLD_NEXT, "g_vasprintf"));
+    const int length = glibs ? glibs(string, format, args) : vasprintf(string, format, args);
+    if (length < 0) {
+        *string = nullptr; // as GLib leaves it
+        return length;
+    }
+    char* const copy = static_cast<char*>(std::malloc(static_cast<size_t>(length) + 1));
+    if (!copy)
+        return length; // GLib's block stays
+    std::memcpy(copy, *string, static_cast<size_t>(length) + 1);
+    std::free(*string);
+    *string = copy;
+    return length;
 }

@@ -3,8 +3,8 @@
 // page (where GCC 12's sanitizer runtime looks for the block header of old C
 // libraries, see src/app/SanitizerDefaults.cpp) leaves the check working,
 // both ways. And the suppressions the test script gives the check
-// (scripts/lsan.supp) leave out the blocks the PulseAudio library leaves
-// behind, but never a block of ours.
+// (scripts/lsan.supp) leave out the blocks the PulseAudio library and
+// GStreamer's Vulkan library leave behind, but never a block of ours.
 #include "ServerProcess.h"
 #include "TestSupport.h"
 
@@ -22,6 +22,7 @@ namespace {
 
 constexpr char ProbeTest[] = "LeakCheck.DISABLED_ThreadLocalBlockAtAPageStart";
 constexpr char SoundLibraryProbeTest[] = "LeakCheck.DISABLED_SoundLibraryBlocksBesideOurs";
+constexpr char VulkanLibraryProbeTest[] = "LeakCheck.DISABLED_VulkanErrorTextBesideOurs";
 
 // Run as a child of the test below. Loads the probe library, takes small
 // allocations until the next one starts a page, and has the C library make
@@ -161,6 +162,123 @@ TEST(LeakCheck, TheSuppressionsLeaveOutTheSoundLibrarysBlocksButNotOurs)
             EXPECT_NE(run.exitCode, 0);
             EXPECT_TRUE(run.output.contains(QStringLiteral("Direct leak of 77 byte(s)"))) << qPrintable(run.output);
             EXPECT_TRUE(run.output.contains(QStringLiteral("libpulse.so")))
+                << "the stack of our block goes through the library";
+        } else {
+            EXPECT_EQ(run.exitCode, 0) << qPrintable(run.output);
+        }
+    }
+#endif
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+bool loggedFromOpen = false;
+
+// GStreamer's log function: the library calls it for each message it logs.
+// With MJ_OWN_LEAK set it allocates a block and lets go of it, once, while
+// the Vulkan library opens its instance; the stack of that block goes
+// through GStreamer.
+void OnGstreamerLog(void*, int, const char*, const char* function, int, void*, void*, void*)
+{
+    if (loggedFromOpen || qstrcmp(function, "gst_vulkan_instance_open") != 0)
+        return;
+    loggedFromOpen = true;
+    if (qEnvironmentVariableIsSet("MJ_OWN_LEAK")) {
+        ownBlock = new char[77];
+        ownBlock = nullptr;
+    }
+}
+#endif
+
+// Run as a child of the test below. Opens a GStreamer Vulkan instance, as the
+// Vulkan device provider does when asked for the cameras, on a machine
+// without a Vulkan driver (the loader is pointed at a driver file that does
+// not exist), with a log function of ours that the library calls while it
+// opens. The open fails and the library loses the text of its error.
+TEST(LeakCheck, DISABLED_VulkanErrorTextBesideOurs)
+{
+#if !defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "only a sanitized build checks for leaks";
+#else
+    const QByteArray noDriver = MJ_BUILD_DIR "/no-vulkan-driver.json";
+    qputenv("VK_DRIVER_FILES", noDriver);
+    qputenv("VK_ICD_FILENAMES", noDriver);
+    void* gstreamer = dlopen("libgstreamer-1.0.so.0", RTLD_NOW);
+    void* vulkan = dlopen("libgstvulkan-1.0.so.0", RTLD_NOW);
+    void* glib = dlopen("libglib-2.0.so.0", RTLD_NOW);
+    ASSERT_TRUE(gstreamer && vulkan && glib) << dlerror();
+    using LogFunction = void (*)(void*, int, const char*, const char*, int, void*, void*, void*);
+    const auto init = reinterpret_cast<void (*)(int*, char***)>(dlsym(gstreamer, "gst_init"));
+    const auto addLog =
+        reinterpret_cast<void (*)(LogFunction, void*, void (*)(void*))>(dlsym(gstreamer, "gst_debug_add_log_function"));
+    const auto removeLog =
+        reinterpret_cast<unsigned (*)(LogFunction)>(dlsym(gstreamer, "gst_debug_remove_log_function"));
+    const auto threshold =
+        reinterpret_cast<void (*)(const char*, int)>(dlsym(gstreamer, "gst_debug_set_threshold_for_name"));
+    const auto unref = reinterpret_cast<void (*)(void*)>(dlsym(gstreamer, "gst_object_unref"));
+    const auto instanceNew = reinterpret_cast<void* (*)()>(dlsym(vulkan, "gst_vulkan_instance_new"));
+    const auto openInstance = reinterpret_cast<int (*)(void*, void**)>(dlsym(vulkan, "gst_vulkan_instance_open"));
+    const auto errorFree = reinterpret_cast<void (*)(void*)>(dlsym(glib, "g_error_free"));
+    ASSERT_TRUE(init && addLog && removeLog && threshold && unref && instanceNew && openInstance && errorFree);
+    init(nullptr, nullptr);
+    removeLog(nullptr); // the log function that writes to the terminal
+    addLog(&OnGstreamerLog, nullptr, nullptr);
+    threshold("vulkaninstance", 4); // its information messages
+    void* instance = instanceNew();
+    ASSERT_TRUE(instance);
+    struct Error {
+        uint32_t domain;
+        int code;
+        char* message;
+    }* error = nullptr;
+    EXPECT_FALSE(openInstance(instance, reinterpret_cast<void**>(&error)));
+    ASSERT_TRUE(error);
+    EXPECT_TRUE(QByteArray(error->message).contains("vkCreateInstance")) << error->message;
+    errorFree(error);
+    unref(instance);
+    EXPECT_TRUE(loggedFromOpen);
+#endif
+}
+
+TEST(LeakCheck, TheSuppressionsLeaveOutTheVulkanLibrarysErrorTextButNotOurs)
+{
+#if !defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "only a sanitized build checks for leaks";
+#else
+    const QString suppressions =
+        QStringLiteral("suppressions=" MJ_SOURCE_DIR "/scripts/lsan.supp:print_suppressions=0");
+    const struct {
+        const char* what;
+        bool suppressed;
+        bool ownLeak;
+    } cases[] = {{"without the suppressions", false, false},
+                 {"the library's text alone", true, false},
+                 {"a block of ours beside it", true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        if (c.suppressed)
+            env.insert(QStringLiteral("LSAN_OPTIONS"), suppressions);
+        else
+            env.remove(QStringLiteral("LSAN_OPTIONS"));
+        if (c.ownLeak)
+            env.insert(QStringLiteral("MJ_OWN_LEAK"), QStringLiteral("1"));
+        const mjtest::ChildRun run = mjtest::RunTestInChild(QLatin1String(VulkanLibraryProbeTest), env);
+        EXPECT_TRUE(run.output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << qPrintable(run.output);
+        if (!c.suppressed) {
+            // The text the library loses, with the function that lost it.
+            EXPECT_NE(run.exitCode, 0);
+            EXPECT_TRUE(run.output.contains(QStringLiteral("Direct leak of 17 byte(s)"))) << qPrintable(run.output);
+            EXPECT_TRUE(run.output.contains(QStringLiteral("in gst_vulkan_error_to_g_error")))
+                << qPrintable(run.output);
+            continue;
+        }
+        EXPECT_FALSE(run.output.contains(QStringLiteral("gst_vulkan_error_to_g_error"))) << qPrintable(run.output);
+        if (c.ownLeak) {
+            // A rule naming the whole of GStreamer would hide it: the stack of
+            // our block names the GStreamer frame that called our function.
+            EXPECT_NE(run.exitCode, 0);
+            EXPECT_TRUE(run.output.contains(QStringLiteral("Direct leak of 77 byte(s)"))) << qPrintable(run.output);
+            EXPECT_TRUE(run.output.contains(QStringLiteral("libgstreamer-1.0.so")))
                 << "the stack of our block goes through the library";
         } else {
             EXPECT_EQ(run.exitCode, 0) << qPrintable(run.output);
