@@ -342,6 +342,13 @@ QString Missing()
     return QString();
 }
 
+void WaitForWindowManager()
+{
+    Flush();
+    if (!SyncWithWindowManager())
+        ADD_FAILURE() << "the window manager did not answer";
+}
+
 void Click(QPoint global)
 {
     Fake(XCB_MOTION_NOTIFY, 0, static_cast<int16_t>(global.x()), static_cast<int16_t>(global.y()));
@@ -366,6 +373,45 @@ void Type(const QString& text)
 void PressReturn()
 {
     Key(0xff0d);
+}
+
+void PressF1()
+{
+    Key(0xffbe);
+}
+
+void AltTab()
+{
+    const xcb_keycode_t alt = KeycodeOf(0xffe9), tab = KeycodeOf(0xff09);
+    Fake(XCB_KEY_PRESS, alt);
+    Fake(XCB_KEY_PRESS, tab);
+    Fake(XCB_KEY_RELEASE, tab);
+    Flush();
+    // The window manager has taken Tab while Alt is held, as a player's
+    // fingers give it time to, before Alt goes up and the choice is made.
+    SyncWithWindowManager();
+    Fake(XCB_KEY_RELEASE, alt);
+    Flush();
+    if (!SyncWithWindowManager())
+        ADD_FAILURE() << "the window manager did not answer after Alt+Tab";
+}
+
+void ActivateFromTaskbar(uint32_t window)
+{
+    Connection& x = X();
+    xcb_client_message_event_t request{};
+    request.response_type = XCB_CLIENT_MESSAGE;
+    request.format = 32;
+    request.window = window;
+    request.type = Atom(x.c, "_NET_ACTIVE_WINDOW");
+    request.data.data32[0] = 2; // from a pager or taskbar, on the player's behalf
+    request.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(x.c, 0, x.screen->root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&request));
+    Flush();
+    if (!SyncWithWindowManager())
+        ADD_FAILURE() << "the window manager did not answer the taskbar's request";
 }
 
 QList<uint32_t> Stacking()
@@ -415,6 +461,17 @@ double InSight(const QWidget* window)
         }
     }
     return all ? static_cast<double>(seen) / all : 0;
+}
+
+int WmState(uint32_t window)
+{
+    Connection& x = X();
+    const xcb_atom_t state = Atom(x.c, "WM_STATE");
+    std::unique_ptr<xcb_get_property_reply_t, decltype(&free)> r(
+        xcb_get_property_reply(x.c, xcb_get_property(x.c, 0, window, state, state, 0, 2), nullptr), free);
+    if (!r || r->format != 32 || xcb_get_property_value_length(r.get()) < 4)
+        return 0;
+    return static_cast<int>(*static_cast<const uint32_t*>(xcb_get_property_value(r.get())));
 }
 
 QImage Screenshot()

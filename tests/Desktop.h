@@ -42,6 +42,9 @@ void SetUnavailable(const QString& reason);
 // Empty when the desktop runs and the application is on it; else why not.
 QString Missing();
 
+// Returns once the window manager has handled every request and event the
+// X server had for it before now (what the program asked of it so far).
+void WaitForWindowManager();
 // A real click (press and release) of the left button at a screen point;
 // returns once the window manager has handled it (what it raises or gives
 // the keyboard to on a click is done).
@@ -53,11 +56,23 @@ QPoint CentreOf(const QWidget* widget);
 void Type(const QString& text);
 // A real press and release of the Return key.
 void PressReturn();
+// A real press and release of the F1 key.
+void PressF1();
+// Alt+Tab as the player types it, the window manager's key for going to
+// the next window; returns once the window manager has handled it.
+void AltTab();
+// What a taskbar sends when the player clicks a window's entry there: the
+// window manager is asked to activate `window` (restoring it when it is
+// minimised); returns once it has handled the request.
+void ActivateFromTaskbar(uint32_t window);
 
 // The window manager's stacking order of the client windows, bottom first.
 QList<uint32_t> Stacking();
 // The window the window manager made active; 0 when none.
 uint32_t ActiveWindow();
+// The state the window manager gave the window (WM_STATE): 1 normal, 3
+// iconic (minimised); 0 (withdrawn) when it has none.
+int WmState(uint32_t window);
 // The X window id of a top-level widget.
 uint32_t WindowOf(const QWidget* window);
 // The part of the window (0 to 1) that is on the screen and not covered by
