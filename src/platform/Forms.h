@@ -158,6 +158,7 @@ private:
     void ChangeWindowFlag(Qt::WindowType flag, bool on);
     void SetWindowFlags(Qt::WindowFlags flags);
     void BelongToMainWindow();
+    void ForgetMinimiseNotAskedFor();
     void ResizeFromWindow(QSize size);
     void MoveFromWindow(QPoint position);
     void WindowStateChanged();
@@ -173,6 +174,9 @@ private:
     bool shownOnce_ = false;
     bool borderless_ = false;
     bool topMost_ = false;
+    // The program set WindowState 1 (the window manager's minimising is not
+    // counted).
+    bool minimisedByProgram_ = false;
     int16_t alpha_ = 255;
     mj::Picture picture_;
     mj::Picture icon_;
