@@ -254,15 +254,6 @@ bool SyncWithWindowManager()
     }
 }
 
-// The window's ICCCM state, as the window manager set it: 3 iconic
-// (minimised), 1 normal, 0 withdrawn or none.
-uint32_t WmState(xcb_window_t w)
-{
-    const xcb_atom_t state = Atom(X().c, "WM_STATE");
-    const std::vector<uint32_t> v = Property32(w, state, state);
-    return v.empty() ? 0 : v[0];
-}
-
 xcb_keycode_t KeycodeOf(uint32_t keysym)
 {
     Connection& x = X();
@@ -503,6 +494,13 @@ QString Missing()
     return QString();
 }
 
+void WaitForWindowManager()
+{
+    Flush();
+    if (!SyncWithWindowManager())
+        ADD_FAILURE() << "the window manager did not answer";
+}
+
 void Click(QPoint global)
 {
     Fake(XCB_MOTION_NOTIFY, 0, static_cast<int16_t>(global.x()), static_cast<int16_t>(global.y()));
@@ -541,6 +539,27 @@ void PressReturn()
     Key(0xff0d);
 }
 
+void PressF1()
+{
+    Key(0xffbe);
+}
+
+void AltTab()
+{
+    const xcb_keycode_t alt = KeycodeOf(0xffe9), tab = KeycodeOf(0xff09);
+    Fake(XCB_KEY_PRESS, alt);
+    Fake(XCB_KEY_PRESS, tab);
+    Fake(XCB_KEY_RELEASE, tab);
+    Flush();
+    // The window manager has taken Tab while Alt is held, as a player's
+    // fingers give it time to, before Alt goes up and the choice is made.
+    SyncWithWindowManager();
+    Fake(XCB_KEY_RELEASE, alt);
+    Flush();
+    if (!SyncWithWindowManager())
+        ADD_FAILURE() << "the window manager did not answer after Alt+Tab";
+}
+
 QList<uint32_t> Stacking()
 {
     const std::vector<uint32_t> ids = RootWindows(X().c, X().screen->root, "_NET_CLIENT_LIST_STACKING");
@@ -563,14 +582,14 @@ uint32_t WindowOf(const QWidget* window)
 
 bool Minimised(const QWidget* window)
 {
-    return WmState(WindowOf(window)) == IconicState;
+    return WmState(WindowOf(window)) == static_cast<int>(IconicState);
 }
 
 double InSight(const QWidget* window)
 {
     const uint32_t id = WindowOf(window);
     const Placement own = PlacedOf(id);
-    if (!own.viewable || own.rect.isEmpty() || WmState(id) == IconicState)
+    if (!own.viewable || own.rect.isEmpty() || WmState(id) == static_cast<int>(IconicState))
         return 0;
     const QList<uint32_t> stack = Stacking();
     if (!stack.contains(id))
@@ -578,7 +597,7 @@ double InSight(const QWidget* window)
     std::vector<QRect> above;
     for (qsizetype i = stack.indexOf(id) + 1; i < stack.size(); ++i) {
         const Placement frame = PlacedOf(FrameOf(stack[i]));
-        if (frame.viewable && WmState(stack[i]) != IconicState)
+        if (frame.viewable && WmState(stack[i]) != static_cast<int>(IconicState))
             above.push_back(frame.rect);
     }
     const QRect screen(0, 0, X().screen->width_in_pixels, X().screen->height_in_pixels);
@@ -604,13 +623,13 @@ namespace {
 
 // A message to the window manager about a window, as a taskbar or the
 // window itself sends it.
-void AskWindowManager(const QWidget* window, const char* type, std::array<uint32_t, 5> data)
+void AskWindowManager(uint32_t window, const char* type, std::array<uint32_t, 5> data)
 {
     Connection& x = X();
     xcb_client_message_event_t request{};
     request.response_type = XCB_CLIENT_MESSAGE;
     request.format = 32;
-    request.window = WindowOf(window);
+    request.window = window;
     request.type = Atom(x.c, type);
     std::copy(data.begin(), data.end(), request.data.data32);
     xcb_send_event(x.c, 0, x.screen->root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
@@ -624,13 +643,24 @@ void AskWindowManager(const QWidget* window, const char* type, std::array<uint32
 
 void MinimiseThroughTheWindowManager(const QWidget* window)
 {
-    AskWindowManager(window, "WM_CHANGE_STATE", {IconicState, 0, 0, 0, 0});
+    AskWindowManager(WindowOf(window), "WM_CHANGE_STATE", {IconicState, 0, 0, 0, 0});
 }
 
-void RestoreFromTheTaskbar(const QWidget* window)
+void ActivateFromTaskbar(uint32_t window)
 {
-    // Source 2: a pager or taskbar, which the window manager obeys.
+    // Source 2: a pager or taskbar, on the player's behalf.
     AskWindowManager(window, "_NET_ACTIVE_WINDOW", {2, XCB_CURRENT_TIME, 0, 0, 0});
+}
+
+int WmState(uint32_t window)
+{
+    Connection& x = X();
+    const xcb_atom_t state = Atom(x.c, "WM_STATE");
+    std::unique_ptr<xcb_get_property_reply_t, decltype(&free)> r(
+        xcb_get_property_reply(x.c, xcb_get_property(x.c, 0, window, state, state, 0, 2), nullptr), free);
+    if (!r || r->format != 32 || xcb_get_property_value_length(r.get()) < 4)
+        return 0;
+    return static_cast<int>(*static_cast<const uint32_t*>(xcb_get_property_value(r.get())));
 }
 
 QImage Screenshot()

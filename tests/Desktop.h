@@ -52,6 +52,9 @@ void SetUnavailable(const QString& reason);
 // Empty when the desktop runs and the application is on it; else why not.
 QString Missing();
 
+// Returns once the window manager has handled every request and event the
+// X server had for it before now (what the program asked of it so far).
+void WaitForWindowManager();
 // A real click (press and release) of the left button at a screen point;
 // returns once the window manager has handled it (what it raises or gives
 // the keyboard to on a click is done).
@@ -67,11 +70,23 @@ bool CaughtUp();
 void Type(const QString& text);
 // A real press and release of the Return key.
 void PressReturn();
+// A real press and release of the F1 key.
+void PressF1();
+// Alt+Tab as the player types it, the window manager's key for going to
+// the next window; returns once the window manager has handled it.
+void AltTab();
+// What a taskbar sends when the player clicks a window's entry there: the
+// window manager is asked to activate `window` (restoring it when it is
+// minimised); returns once it has handled the request.
+void ActivateFromTaskbar(uint32_t window);
 
 // The window manager's stacking order of the client windows, bottom first.
 QList<uint32_t> Stacking();
 // The window the window manager made active; 0 when none.
 uint32_t ActiveWindow();
+// The state the window manager gave the window (WM_STATE): 1 normal, 3
+// iconic (minimised); 0 (withdrawn) when it has none.
+int WmState(uint32_t window);
 // The X window id of a top-level widget.
 uint32_t WindowOf(const QWidget* window);
 // The window manager has minimised the window (its WM_STATE is iconic; some
@@ -84,9 +99,8 @@ double InSight(const QWidget* window);
 // Where the window is on the screen, its frame left out.
 QRect Placed(const QWidget* window);
 // What a player does through the window manager: minimise the window (its
-// minimise button or key), and bring it back from the taskbar.
+// minimise button or key); returns once the window manager has handled it.
 void MinimiseThroughTheWindowManager(const QWidget* window);
-void RestoreFromTheTaskbar(const QWidget* window);
 // The root window as the screen shows it.
 QImage Screenshot();
 

@@ -30,6 +30,9 @@ public:
         form_ = nullptr;
         Detach();
     }
+    // Lets go of the window system's window of a hidden form, with the state
+    // Qt keeps for it; showing the form creates a new one.
+    void ReleaseNativeWindow() { destroy(); }
 
 protected:
     void moveEvent(QMoveEvent* e) override
@@ -302,6 +305,7 @@ void Form::Show()
 {
     if (!widget_ || dismantled_)
         return;
+    ForgetMinimiseNotAskedFor();
     BelongToMainWindow();
     if (!widget_->isVisible()) {
         CoverTheScreen();
@@ -339,6 +343,8 @@ void Form::SetWindowState(int16_t value)
         invalidValue();
     if (!widget_)
         return;
+    minimisedByProgram_ = value == 1;
+    ForgetMinimiseNotAskedFor();
     // Minimising keeps the window manager's states, so that the window comes
     // back as it was; only the form's own maximised state is taken back.
     Qt::WindowStates s = widget_->windowState() & ~Qt::WindowMinimized;
@@ -382,6 +388,25 @@ void Form::CoverTheScreen()
     // beside its panels.
     if (CoversTheScreen() && !(widget_->windowState() & Qt::WindowFullScreen))
         widget_->setWindowState(widget_->windowState() | Qt::WindowFullScreen);
+}
+
+void Form::ForgetMinimiseNotAskedFor()
+{
+    // A window manager minimises the windows that belong to the main window
+    // together with it, and some (openbox) withdraw one that is hidden while
+    // minimised by deleting its state, which Qt does not take as a change:
+    // a form hidden while the main window went down (the boss key minimises
+    // the table, then hides the windows over it) can keep that minimised
+    // state in Qt. Shown so, it asks to be mapped minimised, and openbox then
+    // minimises the main window and every window of it once more. Only the
+    // program minimises a form: a hidden form lets go of a minimised state
+    // it did not ask for. The window goes with it, since Qt maps a window it
+    // takes out of the minimised state at once, hidden or not.
+    if (!widget_ || widget_->isVisible() || minimisedByProgram_ || !(widget_->windowState() & Qt::WindowMinimized))
+        return;
+    if (widget_->windowHandle())
+        static_cast<detail::FormWidget*>(widget_.data())->ReleaseNativeWindow();
+    widget_->overrideWindowState(widget_->windowState() & ~Qt::WindowMinimized);
 }
 
 void Form::ChangeWindowFlag(Qt::WindowType flag, bool on)

@@ -168,6 +168,7 @@ private:
     // manager: shown full-screen.
     bool CoversTheScreen() const;
     void CoverTheScreen();
+    void ForgetMinimiseNotAskedFor();
     void ResizeFromWindow(QSize size);
     void MoveFromWindow(QPoint position);
     void WindowStateChanged();
@@ -185,6 +186,9 @@ private:
     bool topMost_ = false;
     // The form asked to be maximised (a window manager's maximising is not).
     bool maximised_ = false;
+    // The program set WindowState 1 (the window manager's minimising is not
+    // counted).
+    bool minimisedByProgram_ = false;
     // The state last reported with Form_Resize.
     int16_t reportedState_ = 0;
     int16_t alpha_ = 255;

@@ -67,7 +67,7 @@ TEST_P(TableOnTheScreen, StaysWholeAboveThePanelsThroughHandsBossKeyAndMinimise)
         << WhereTheTableIs();
     // The player takes a moment: the program has seen the window go down.
     ASSERT_TRUE(Desktop::CaughtUp());
-    Desktop::RestoreFromTheTaskbar(f->Widget());
+    Desktop::ActivateFromTaskbar(Table());
     ExpectWhole("the restore after the boss key");
     EXPECT_FALSE(BossKey);
     Hand(2);
@@ -77,7 +77,7 @@ TEST_P(TableOnTheScreen, StaysWholeAboveThePanelsThroughHandsBossKeyAndMinimise)
     ASSERT_TRUE(mjtest::PumpUntil([&] { return Desktop::Minimised(f->Widget()) && f->WindowState() == 1; }))
         << WhereTheTableIs();
     ASSERT_TRUE(Desktop::CaughtUp());
-    Desktop::RestoreFromTheTaskbar(f->Widget());
+    Desktop::ActivateFromTaskbar(Table());
     ExpectWhole("the window manager's restore");
     Hand(4);
 }

@@ -15,6 +15,8 @@
 #include "social/rule.h"
 #include "video/frm_Remote1.h"
 
+#include <QWindow>
+
 #include <algorithm>
 #include <map>
 
@@ -151,6 +153,138 @@ TEST_P(WindowsOverTheTable, GoWithTheTableWhenTheBossKeyHidesItAndComeBackWithIt
     EXPECT_TRUE(mjtest::PumpUntil([&] { return !BossKey && AboveTheTable(exit, Table()); })) << Where(exit);
     EXPECT_EQ(exit.Widget()->geometry(), placed);
     Shot(QStringLiteral("restored"));
+}
+
+// Holds the program at the moment the table goes down until the window
+// manager has minimised the windows still open over the table together with
+// it and the program has taken note of that. The boss key minimises the table
+// first and hides those windows after; a window manager that withdraws a
+// hidden window by deleting its state (openbox) then leaves the program's
+// note of a minimised window behind whenever the program got to it first,
+// as a busy program does now and then. Held, it always does.
+class HeldWhenTheTableGoesDown : public QObject {
+public:
+    explicit HeldWhenTheTableGoesDown(MainForm& table) : table_(table) { table_.Widget()->installEventFilter(this); }
+    ~HeldWhenTheTableGoesDown() override
+    {
+        if (table_.Widget())
+            table_.Widget()->removeEventFilter(this);
+    }
+    // The open windows the window manager minimised with the table.
+    int minimisedWithIt = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() != QEvent::WindowStateChange || !(table_.Widget()->windowState() & Qt::WindowMinimized)
+            || held_)
+            return false;
+        held_ = true;
+        Desktop::WaitForWindowManager();
+        for (Form* w : LoadedForms()) {
+            if (w == &table_ || !w->Visible() || Desktop::WmState(Desktop::WindowOf(w->Widget())) != 3)
+                continue;
+            ++minimisedWithIt;
+            EXPECT_TRUE(mjtest::PumpUntil([&] { return (w->Widget()->windowState() & Qt::WindowMinimized) != 0; }))
+                << w->Name().toStdString();
+        }
+        return false;
+    }
+
+private:
+    MainForm& table_;
+    bool held_ = false;
+};
+
+// The boss key puts the table away with the pop-out of a seat, the chat
+// window and the settings open; the player brings the table back the way a
+// desktop offers (Alt+Tab, the taskbar) and opens the three again. The table
+// stays up and normal, each window over it: a window the player opens never
+// takes the table down again.
+TEST_P(WindowsOverTheTable, OpenedAfterTheBossKeyAndARestoreNeverMinimiseTheTable)
+{
+    enum class PutAway { F1InTheChatLine, HideButton };
+    enum class Restore { AltTab, Taskbar };
+    const struct {
+        const char* name;
+        PutAway bossKey;
+        Restore restore;
+    } cases[] = {
+        {"F1 in the chat line, then Alt+Tab", PutAway::F1InTheChatLine, Restore::AltTab},
+        {"隐藏, then the taskbar", PutAway::HideButton, Restore::Taskbar},
+        {"F1 in the chat line, then the taskbar", PutAway::F1InTheChatLine, Restore::Taskbar},
+        {"隐藏, then Alt+Tab", PutAway::HideButton, Restore::AltTab},
+    };
+    std::vector<const Opened*> opened;
+    for (const char* name : {"放大", "聊天", "设置"})
+        opened.push_back(&*std::find_if(std::begin(Windows), std::end(Windows),
+                                        [&](const Opened& w) { return std::string(w.name) == name; }));
+    ShowVideoStrip(*f, 1);
+    // Opens each window with a click on its button: it comes up over the
+    // table, which stays mapped and normal.
+    const auto openAll = [&] {
+        for (const Opened* w : opened) {
+            SCOPED_TRACE(std::string("opening ") + w->name);
+            ASSERT_FALSE(w->window().Visible());
+            ClickOn(w->button(*f));
+            mjtest::PumpUntil([&] { return AboveTheTable(w->window(), Table()) || Desktop::WmState(Table()) != 1; });
+            ASSERT_EQ(Desktop::WmState(Table()), 1) << "the table went down";
+            ASSERT_TRUE(AboveTheTable(w->window(), Table())) << Where(w->window());
+        }
+        EXPECT_EQ(f->WindowState(), 0);
+        for (const Opened* w : opened)
+            EXPECT_TRUE(AboveTheTable(w->window(), Table())) << Where(w->window());
+    };
+
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        openAll();
+        if (HasFatalFailure())
+            return;
+        {
+            HeldWhenTheTableGoesDown held(*f);
+            if (c.bossKey == PutAway::HideButton) {
+                ClickOn(f->AnNiu(4));
+            } else {
+                // The keyboard in the chat line, clicked where no window
+                // covers it.
+                const QRect line(f->Chat.Widget()->mapToGlobal(QPoint(0, 0)), f->Chat.Widget()->size());
+                const QPoint at[] = {line.center(), QPoint(line.left() + 4, line.center().y()),
+                                     QPoint(line.right() - 4, line.center().y())};
+                const QPoint* free = std::find_if(std::begin(at), std::end(at), [&](QPoint p) {
+                    return std::none_of(opened.begin(), opened.end(), [&](const Opened* w) {
+                        return w->window().Widget()->frameGeometry().contains(p);
+                    });
+                });
+                ASSERT_NE(free, std::end(at)) << "the open windows cover the chat line";
+                Desktop::Click(*free);
+                ASSERT_TRUE(mjtest::PumpUntil([&] { return f->Chat.Widget()->hasFocus(); }));
+                Desktop::PressF1();
+            }
+            ASSERT_TRUE(mjtest::PumpUntil([&] { return f->WindowState() == 1 && Desktop::InSight(f->Widget()) == 0; }));
+            EXPECT_GE(held.minimisedWithIt, 1) << "no open window went down with the table";
+        }
+        EXPECT_TRUE(BossKey);
+        EXPECT_FALSE(isLoaded<frm_Remote1>());
+
+        if (c.restore == Restore::AltTab)
+            Desktop::AltTab();
+        else
+            Desktop::ActivateFromTaskbar(Table());
+        ASSERT_TRUE(mjtest::PumpUntil([&] {
+            return f->WindowState() == 0 && Desktop::WmState(Table()) == 1 && Desktop::InSight(f->Widget()) > 0;
+        }));
+        EXPECT_TRUE(mjtest::PumpUntil([&] { return !BossKey; }));
+
+        openAll();
+        if (HasFatalFailure())
+            return;
+        // Closed again with their buttons, for the next way.
+        for (const Opened* w : opened) {
+            ClickOn(w->button(*f));
+            ASSERT_TRUE(mjtest::PumpUntil([&] { return !w->window().Visible(); })) << w->name;
+        }
+    }
 }
 
 MJ_DESKTOP_CASES(WindowsOverTheTable);
