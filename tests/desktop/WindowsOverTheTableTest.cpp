@@ -136,7 +136,8 @@ TEST_P(WindowsOverTheTable, GoWithTheTableWhenTheBossKeyHidesItAndComeBackWithIt
     ASSERT_TRUE(mjtest::PumpUntil([&] { return AboveTheTable(exit, Table()); })) << Where(exit);
     const QRect placed = exit.Widget()->geometry();
     // Where the table put it, centred over it: the window manager keeps it there.
-    EXPECT_LE((placed.center() - f->Widget()->geometry().center()).manhattanLength(), 2);
+    const QRect table(qRound(f->Left() / 15), qRound(f->Top() / 15), qRound(f->Width() / 15), qRound(f->Height() / 15));
+    EXPECT_LE((placed.center() - table.center()).manhattanLength(), 2);
     ShowVideoStrip(*f, 1);
     ClickOn(f->ImCmd(5));
     ASSERT_TRUE(mjtest::PumpUntil([&] { return AboveTheTable(form<frm_Remote1>(), Table()); }));
