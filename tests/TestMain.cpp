@@ -11,6 +11,8 @@
 #include "platform/Screen.h"
 
 #include <QCoreApplication>
+
+#include <cstring>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -18,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <unistd.h>
 
 namespace mjtest {
@@ -108,7 +111,12 @@ int main(int argc, char** argv)
     QTemporaryDir ownTemp;
     if (ownTemp.isValid())
         setenv("TMPDIR", ownTemp.path().toLocal8Bit().constData(), 1);
-    // A desktop with a window manager, for the tests that need one.
+    // A desktop with a window manager, for the tests that need one. The
+    // window manager may also be named on the command line
+    // (--window-manager=NAME), as the test runner gives it.
+    for (int i = 1; i < argc; ++i)
+        if (std::strncmp(argv[i], "--window-manager=", 17) == 0)
+            setenv("MJ_TEST_WINDOW_MANAGER", argv[i] + 17, 1);
     const char* desktop = getenv("MJ_TEST_DESKTOP");
     if (desktop && *desktop) {
         std::string error;
