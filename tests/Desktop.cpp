@@ -169,6 +169,13 @@ bool SyncWithWindowManager()
     }
 }
 
+// Before keys are pressed: the window manager has handled what came before.
+void SettleBeforeKeys()
+{
+    if (!SyncWithWindowManager())
+        ADD_FAILURE() << "the window manager did not answer before keys were pressed";
+}
+
 xcb_keycode_t KeycodeOf(uint32_t keysym)
 {
     Connection& x = X();
@@ -352,6 +359,14 @@ void Click(QPoint global)
         ADD_FAILURE() << "the window manager did not answer after a click";
 }
 
+void MovePointer(QPoint global)
+{
+    Fake(XCB_MOTION_NOTIFY, 0, static_cast<int16_t>(global.x()), static_cast<int16_t>(global.y()));
+    Flush();
+    if (!SyncWithWindowManager())
+        ADD_FAILURE() << "the window manager did not answer after a move of the pointer";
+}
+
 QPoint CentreOf(const QWidget* widget)
 {
     return widget->mapToGlobal(widget->rect().center());
@@ -359,12 +374,14 @@ QPoint CentreOf(const QWidget* widget)
 
 void Type(const QString& text)
 {
+    SettleBeforeKeys();
     for (QChar ch : text)
         Key(ch.toLower().unicode());
 }
 
 void PressReturn()
 {
+    SettleBeforeKeys();
     Key(0xff0d);
 }
 

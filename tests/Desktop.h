@@ -46,12 +46,17 @@ QString Missing();
 // returns once the window manager has handled it (what it raises or gives
 // the keyboard to on a click is done).
 void Click(QPoint global);
+// A real move of the pointer to a screen point, no button held; returns
+// once the window manager has handled it.
+void MovePointer(QPoint global);
 // The centre of a widget on the screen, where a player clicks it.
 QPoint CentreOf(const QWidget* widget);
 // Real key presses: each character of `text` (letters, digits and blanks),
-// then nothing else.
+// then nothing else. The keys go where the keyboard is once the window
+// manager has handled what came before them (a window just shown has it
+// when the window manager gave it the keyboard).
 void Type(const QString& text);
-// A real press and release of the Return key.
+// A real press and release of the Return key, as Type() presses keys.
 void PressReturn();
 
 // The window manager's stacking order of the client windows, bottom first.
