@@ -523,6 +523,14 @@ bool CaughtUp()
     return answered;
 }
 
+void MovePointer(QPoint global)
+{
+    Fake(XCB_MOTION_NOTIFY, 0, static_cast<int16_t>(global.x()), static_cast<int16_t>(global.y()));
+    Flush();
+    if (!SyncWithWindowManager())
+        ADD_FAILURE() << "the window manager did not answer after a move of the pointer";
+}
+
 QPoint CentreOf(const QWidget* widget)
 {
     return widget->mapToGlobal(widget->rect().center());
@@ -530,12 +538,16 @@ QPoint CentreOf(const QWidget* widget)
 
 void Type(const QString& text)
 {
+    // The window manager has handled what came before the keys.
+    WaitForWindowManager();
     for (QChar ch : text)
         Key(ch.toLower().unicode());
 }
 
 void PressReturn()
 {
+    // The window manager has handled what came before the keys.
+    WaitForWindowManager();
     Key(0xff0d);
 }
 

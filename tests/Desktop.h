@@ -59,6 +59,9 @@ void WaitForWindowManager();
 // returns once the window manager has handled it (what it raises or gives
 // the keyboard to on a click is done).
 void Click(QPoint global);
+// A real move of the pointer to a screen point, no button held; returns
+// once the window manager has handled it.
+void MovePointer(QPoint global);
 // The centre of a widget on the screen, where a player clicks it.
 QPoint CentreOf(const QWidget* widget);
 // Returns once the window manager has handled everything sent to it so
@@ -66,9 +69,11 @@ QPoint CentreOf(const QWidget* widget);
 // the window manager did not answer.
 bool CaughtUp();
 // Real key presses: each character of `text` (letters, digits and blanks),
-// then nothing else.
+// then nothing else. The keys go where the keyboard is once the window
+// manager has handled what came before them (a window just shown has it
+// when the window manager gave it the keyboard).
 void Type(const QString& text);
-// A real press and release of the Return key.
+// A real press and release of the Return key, as Type() presses keys.
 void PressReturn();
 // A real press and release of the F1 key.
 void PressF1();

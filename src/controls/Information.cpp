@@ -19,6 +19,9 @@ Information::Information()
     , Inf(*this, QStringLiteral("Inf"), {0, 1, 2, 3, 4, 5, 6, 7, 8})
 {
     SetBorderless(true);
+    // The card shows by itself while the pointer rests on a seat, for the
+    // player to look at: the keys typed meanwhile stay with the chat line.
+    SetTakesKeyboard(false);
     SetCaption(QStringLiteral("Form1"));
     Move(0, 0, 3300, 4950);
     SetBackColor(0x808000);

@@ -473,6 +473,22 @@ void Form::SetWindowAlpha(int16_t alpha)
         widget_->setWindowOpacity(alpha / 255.0);
 }
 
+void Form::SetTakesKeyboard(bool value)
+{
+    if (!widget_)
+        return;
+    // Said to the window manager both ways: the window asks not to be made
+    // active when it is mapped (a user time of 0), and it takes no keyboard
+    // input (the input hint), so that a click on it leaves the keyboard
+    // where it was too. A window manager that takes a window offering to
+    // take the focus itself (as Qt's windows do) for one that wants input,
+    // whatever its hint, still heeds the user time when the window maps.
+    widget_->setAttribute(Qt::WA_ShowWithoutActivating, !value);
+    if (QWindow* window = widget_->windowHandle())
+        window->setProperty("_q_showWithoutActivating", !value);
+    ChangeWindowFlag(Qt::WindowDoesNotAcceptFocus, !value);
+}
+
 void Form::SetTopMost(bool value)
 {
     topMost_ = value;

@@ -94,6 +94,12 @@ public:
     // Makes this form the main window that every other form belongs to
     // (called by the table window's constructor).
     void MakeMainWindow();
+    // Whether the window takes the keyboard when it shows or is clicked, as
+    // it does unless told otherwise. A window that shows without the player
+    // asking for it and asks nothing of the player does not: it shows above
+    // the table like any other, and what the player types goes on to the
+    // window that had the keyboard.
+    void SetTakesKeyboard(bool value);
     // Kept above the other windows.
     bool TopMost() const { return topMost_; }
     void SetTopMost(bool value);
