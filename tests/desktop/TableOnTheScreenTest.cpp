@@ -53,12 +53,14 @@ TEST_P(TableOnTheScreen, StaysWholeAboveThePanelsThroughHandsBossKeyAndMinimise)
     Hand(8);
     Hand(1);
 
-    // The toolbar's bottom row answers the mouse where the bottom panel is.
+    // The toolbar's bottom row answers the mouse where the bottom panel is;
+    // the exit dialog it opens is put away with its own 取消.
     ClickOn(f->AnNiu(8));
     frmExit& exit = form<frmExit>();
     EXPECT_TRUE(mjtest::PumpUntil([&] { return AboveTheTable(exit, Table()); })) << Where(exit);
-    ClickOn(f->AnNiu(8));
-    EXPECT_TRUE(mjtest::PumpUntil([&] { return !exit.Visible(); }));
+    ClickOn(exit.pbCancel);
+    // 取消 takes the dialog away (it is unloaded).
+    EXPECT_TRUE(mjtest::PumpUntil([&] { return !isLoaded<frmExit>() || !exit.Visible(); }));
 
     // The boss key (隐藏), then the player brings the table back from the
     // taskbar.
