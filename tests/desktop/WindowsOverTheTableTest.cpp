@@ -104,7 +104,12 @@ TEST_P(WindowsOverTheTable, StayAboveItWhateverThePlayerClicksThere)
                 ++placesClicked[w.name];
                 Desktop::Click(*place);
                 // The window manager has taken the click: the table is active.
-                ASSERT_TRUE(mjtest::PumpUntil([&] { return Desktop::ActiveWindow() == Table(); }));
+                ASSERT_TRUE(mjtest::PumpUntil([&] { return Desktop::ActiveWindow() == Table(); }))
+                    << "active window " << Desktop::ActiveWindow() << ", the table " << Table() << ", "
+                    << Where(window) << " " << Desktop::WindowOf(window.Widget()) << ", the program's focus in "
+                    << (QGuiApplication::focusWindow() ? QGuiApplication::focusWindow()->objectName().toStdString()
+                                                       : "none")
+                    << ", the chat line " << (f->Chat.Widget()->hasFocus() ? "has" : "has not") << " the keyboard";
                 if (&p == &places[0] || !AboveTheTable(window, Table()))
                     Shot(QStringLiteral("%1-after-a-click-on-the-table").arg(window.Name()));
                 EXPECT_TRUE(AboveTheTable(window, Table())) << Where(window);
@@ -274,7 +279,8 @@ TEST_P(WindowsOverTheTable, OpenedAfterTheBossKeyAndARestoreNeverMinimiseTheTabl
             Desktop::ActivateFromTaskbar(Table());
         ASSERT_TRUE(mjtest::PumpUntil([&] {
             return f->WindowState() == 0 && Desktop::WmState(Table()) == 1 && Desktop::InSight(f->Widget()) > 0;
-        }));
+        })) << WhereTheTableIs() << ", WM_STATE " << Desktop::WmState(Table()) << ", active window "
+            << Desktop::ActiveWindow() << ", the table " << Table();
         EXPECT_TRUE(mjtest::PumpUntil([&] { return !BossKey; }));
 
         openAll();
