@@ -501,10 +501,26 @@ void WaitForWindowManager()
         ADD_FAILURE() << "the window manager did not answer";
 }
 
-void Click(QPoint global)
+void MovePointer(QPoint global)
 {
     Fake(XCB_MOTION_NOTIFY, 0, static_cast<int16_t>(global.x()), static_cast<int16_t>(global.y()));
+    Flush();
+    if (!SyncWithWindowManager())
+        ADD_FAILURE() << "the window manager did not answer after a move of the pointer";
+}
+
+void Click(QPoint global)
+{
+    // As a player's hand does it: the pointer comes to rest on the place
+    // (the window manager has seen it arrive there) before the button goes
+    // down, and the window manager has taken the press before the button
+    // comes up; some window managers (mutter) take a press that comes with
+    // the pointer's arrival, or a release that comes with the press, for no
+    // click on the window.
+    MovePointer(global);
     Fake(XCB_BUTTON_PRESS, 1);
+    Flush();
+    SyncWithWindowManager();
     Fake(XCB_BUTTON_RELEASE, 1);
     Flush();
     if (!SyncWithWindowManager())
@@ -521,14 +537,6 @@ bool CaughtUp()
         QCoreApplication::processEvents();
     }
     return answered;
-}
-
-void MovePointer(QPoint global)
-{
-    Fake(XCB_MOTION_NOTIFY, 0, static_cast<int16_t>(global.x()), static_cast<int16_t>(global.y()));
-    Flush();
-    if (!SyncWithWindowManager())
-        ADD_FAILURE() << "the window manager did not answer after a move of the pointer";
 }
 
 QPoint CentreOf(const QWidget* widget)
