@@ -162,9 +162,10 @@ void MainForm::TableKeyDown(int16_t key, bool fromPic1)
 void MainForm::ShowChatWindow()
 {
     Talk& talk = form<Talk>();
+    // Placed before it shows: the window maps where it stays.
+    ChatPopupPlacement(talk);
     talk.Show();
     talk.SetTopMost(true);
-    ChatPopupPlacement(talk);
 }
 
 void MainForm::Sysmsg_KeyDown(int16_t, int16_t& keyCode, int16_t)

@@ -178,9 +178,10 @@ void ToggleQuickPhrases(ListBox huifu::*list)
         return;
     }
     if (!window.Visible()) {
+        // Placed before it shows: the window maps where it stays.
+        ChatPopupPlacement(window);
         window.Show();
         window.SetTopMost(true);
-        ChatPopupPlacement(window);
     }
     wanted.SetVisible(true);
     other.SetVisible(false);

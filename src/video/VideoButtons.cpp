@@ -82,9 +82,10 @@ void MainForm::ImCmd_Click(int16_t index)
         if (side == 0 && !VideoEnabled)
             return;
         VideoWindow& window = VideoWindowOf(side);
+        // Placed before it shows: the window maps where it stays.
+        window.PlaceForOpening();
         window.Show();
         window.SetTopMost(true);
-        window.PlaceForOpening();
         ZoomIndex = side;
         Timer_Zoom.SetEnabled(true);
         return;

@@ -187,8 +187,18 @@ protected:
             return false;
         held_ = true;
         Desktop::WaitForWindowManager();
+        // Some window managers (metacity, marco) take the windows over the
+        // table down a moment after they have answered everything asked of
+        // them before: the program waits for the first.
+        const auto wentDown = [&](const Form* w) {
+            return w != &table_ && w->Visible() && Desktop::WmState(Desktop::WindowOf(w->Widget())) == 3;
+        };
+        mjtest::PumpUntil([&] {
+            const std::vector<Form*> forms = LoadedForms();
+            return std::any_of(forms.begin(), forms.end(), wentDown);
+        }, 5000);
         for (Form* w : LoadedForms()) {
-            if (w == &table_ || !w->Visible() || Desktop::WmState(Desktop::WindowOf(w->Widget())) != 3)
+            if (!wentDown(w))
                 continue;
             ++minimisedWithIt;
             EXPECT_TRUE(mjtest::PumpUntil([&] { return (w->Widget()->windowState() & Qt::WindowMinimized) != 0; }))
