@@ -3,7 +3,6 @@
 #include "platform/HostedWidget.h"
 
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QMoveEvent>
@@ -66,35 +65,6 @@ private:
 };
 
 namespace {
-
-// A click on a form's window that is not the active one makes it the active
-// one, as a window manager does for the windows it frames: a window manager
-// that sees no click on a frameless window (marco, for the full-screen
-// table while a window over it has the keyboard) leaves the keyboard where
-// it was otherwise.
-class ActivateOnClick : public QObject {
-public:
-    static void Install()
-    {
-        static ActivateOnClick* filter = nullptr;
-        if (!filter && QCoreApplication::instance()) {
-            filter = new ActivateOnClick(QCoreApplication::instance());
-            QCoreApplication::instance()->installEventFilter(filter);
-        }
-    }
-
-protected:
-    using QObject::QObject;
-    bool eventFilter(QObject* receiver, QEvent* e) override
-    {
-        if (e->type() != QEvent::MouseButtonPress || !receiver->isWidgetType())
-            return false;
-        QWidget* window = static_cast<QWidget*>(receiver)->window();
-        if (dynamic_cast<FormWidget*>(window) && window->isVisible() && !window->isActiveWindow())
-            window->activateWindow();
-        return false;
-    }
-};
 
 struct Entry {
     std::type_index type;
@@ -200,7 +170,6 @@ Form* g_mainWindow = nullptr;
 Form::Form(const QString& name, ScaleMode units) : Container(units), name_(name)
 {
     widget_ = new detail::FormWidget(this, this);
-    detail::ActivateOnClick::Install();
     widget_->setObjectName(name);
     SetContainerWidget(widget_);
     ApplyGeometry();
