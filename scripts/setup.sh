@@ -9,7 +9,7 @@ packages=(
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   gstreamer1.0-plugins-bad gstreamer1.0-libav gstreamer1.0-gl
   googletest libgtest-dev
-  xvfb openbox libxcb-xtest0-dev
+  xvfb dbus-daemon openbox libxcb-xtest0-dev
   metacity mutter kwin-x11 xfwm4 marco mate-settings-daemon-common
   fonts-wqy-zenhei
   microsocks

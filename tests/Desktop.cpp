@@ -355,6 +355,63 @@ std::vector<std::string> ManagerCommand(const std::string& manager)
 
 } // namespace
 
+// Starts the window manager and opens the panels; false, with the reason,
+// when the window manager does not take the screen and the panels.
+static bool StartManager(const std::string& manager, std::string* error)
+{
+    g_manager = Spawn(ManagerCommand(manager), {"HOME=" + g_home, "XDG_CONFIG_HOME=" + g_home + "/config",
+                                                "XDG_CACHE_HOME=" + g_home + "/cache",
+                                                "XDG_DATA_HOME=" + g_home + "/data", "KWIN_COMPOSE=N"});
+    Connection& x = X();
+    // The window manager has taken the screen once it names itself on the
+    // root window.
+    const xcb_atom_t check = Atom(x.c, "_NET_SUPPORTING_WM_CHECK");
+    const uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_change_window_attributes(x.c, x.screen->root, XCB_CW_EVENT_MASK, &events);
+    pollfd xfd{xcb_get_file_descriptor(x.c), POLLIN, 0};
+    for (int waited = 0;; waited += 250) {
+        std::unique_ptr<xcb_get_property_reply_t, decltype(&free)> r(
+            xcb_get_property_reply(x.c, xcb_get_property(x.c, 0, x.screen->root, check, XCB_ATOM_WINDOW, 0, 1), nullptr),
+            free);
+        if (r && xcb_get_property_value_length(r.get()) == 4)
+            break;
+        if (g_manager <= 0 || Exited(g_manager) || waited > StartLimitMs) {
+            *error = manager + " did not take the screen (is its package installed?): " + LogTail();
+            return false;
+        }
+        // A property of the root window changes (or a quarter second passes,
+        // to see whether the window manager ended).
+        poll(&xfd, 1, 250);
+        while (xcb_generic_event_t* e = xcb_poll_for_event(x.c))
+            free(e);
+    }
+    // The desktop's panels: the window manager has taken them once the
+    // work area it publishes leaves them out.
+    OpenPanels();
+    const xcb_atom_t workarea = Atom(x.c, "_NET_WORKAREA");
+    const QRect beside(0, PanelHeight, x.screen->width_in_pixels, x.screen->height_in_pixels - 2 * PanelHeight);
+    for (int waited = 0;; waited += 250) {
+        if (WorkArea(workarea) == beside)
+            break;
+        // A window manager that names itself on the root window before it
+        // manages windows may have let the panels map unmanaged: they are
+        // mapped again until it takes them.
+        if (waited > 0 && waited % 2000 == 0)
+            MapPanelsAgain();
+        if (Exited(g_manager) || waited > StartLimitMs) {
+            const QRect area = WorkArea(workarea);
+            *error = manager + " did not take the panels: its work area is " + std::to_string(area.width()) + "x"
+                + std::to_string(area.height()) + " at (" + std::to_string(area.x()) + ", " + std::to_string(area.y())
+                + "): " + LogTail();
+            return false;
+        }
+        poll(&xfd, 1, 250);
+        while (xcb_generic_event_t* e = xcb_poll_for_event(x.c))
+            free(e);
+    }
+    return true;
+}
+
 bool Start(const std::string& size, std::string* error)
 {
     const char* tmp = getenv("TMPDIR");
@@ -390,64 +447,34 @@ bool Start(const std::string& size, std::string* error)
     const std::string manager = Manager();
     g_home = std::string(tmp && *tmp ? tmp : "/tmp") + "/desktop-" + std::to_string(getpid()) + "-home";
     mkdir(g_home.c_str(), 0700);
-    g_manager = Spawn(ManagerCommand(manager), {"HOME=" + g_home, "XDG_CONFIG_HOME=" + g_home + "/config",
-                                                "XDG_CACHE_HOME=" + g_home + "/cache",
-                                                "XDG_DATA_HOME=" + g_home + "/data", "KWIN_COMPOSE=N"});
     Connection& x = X();
     if (!x.screen) {
         *error = "no connection to the X server on :" + number;
         Stop();
         return false;
     }
-    // The window manager has taken the screen once it names itself on the
-    // root window.
-    const xcb_atom_t check = Atom(x.c, "_NET_SUPPORTING_WM_CHECK");
-    const uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
-    xcb_change_window_attributes(x.c, x.screen->root, XCB_CW_EVENT_MASK, &events);
-    pollfd xfd{xcb_get_file_descriptor(x.c), POLLIN, 0};
-    for (int waited = 0;; waited += 250) {
-        std::unique_ptr<xcb_get_property_reply_t, decltype(&free)> r(
-            xcb_get_property_reply(x.c, xcb_get_property(x.c, 0, x.screen->root, check, XCB_ATOM_WINDOW, 0, 1), nullptr),
-            free);
-        if (r && xcb_get_property_value_length(r.get()) == 4)
-            break;
-        if (g_manager <= 0 || Exited(g_manager) || waited > StartLimitMs) {
-            g_manager = 0;
-            *error = manager + " did not take the screen (is its package installed?): " + LogTail();
+    // A window manager that ends while it comes up (kwin_x11 does, now and
+    // then, on a busy machine) is given one more start.
+    if (!StartManager(manager, error)) {
+        if (g_manager > 0) {
+            kill(-g_manager, SIGTERM);
+            waitpid(g_manager, nullptr, 0);
+        }
+        // What it left on the screen goes with it: its name on the root
+        // window, its work area, the panels it had taken.
+        for (xcb_window_t w : g_panels)
+            xcb_destroy_window(x.c, w);
+        g_panels.clear();
+        g_probe = XCB_WINDOW_NONE;
+        for (const char* property : {"_NET_SUPPORTING_WM_CHECK", "_NET_WORKAREA"})
+            xcb_delete_property(x.c, x.screen->root, Atom(x.c, property));
+        Flush();
+        const std::string first = *error;
+        if (!StartManager(manager, error)) {
+            *error = first + "\nand again: " + *error;
             Stop();
             return false;
         }
-        // A property of the root window changes (or a quarter second passes,
-        // to see whether the window manager ended).
-        poll(&xfd, 1, 250);
-        while (xcb_generic_event_t* e = xcb_poll_for_event(x.c))
-            free(e);
-    }
-    // The desktop's panels: the window manager has taken them once the
-    // work area it publishes leaves them out.
-    OpenPanels();
-    const xcb_atom_t workarea = Atom(x.c, "_NET_WORKAREA");
-    const QRect beside(0, PanelHeight, x.screen->width_in_pixels, x.screen->height_in_pixels - 2 * PanelHeight);
-    for (int waited = 0;; waited += 250) {
-        if (WorkArea(workarea) == beside)
-            break;
-        // A window manager that names itself on the root window before it
-        // manages windows may have let the panels map unmanaged: they are
-        // mapped again until it takes them.
-        if (waited > 0 && waited % 2000 == 0)
-            MapPanelsAgain();
-        if (Exited(g_manager) || waited > StartLimitMs) {
-            g_manager = 0;
-            const QRect area = WorkArea(workarea);
-            *error = manager + " did not take the panels: its work area is " + std::to_string(area.width()) + "x"
-                + std::to_string(area.height()) + " at (" + std::to_string(area.x()) + ", " + std::to_string(area.y())
-                + "): " + LogTail();
-            Stop();
-            return false;
-        }
-        poll(&xfd, 1, 250);
-        while (xcb_generic_event_t* e = xcb_poll_for_event(x.c))
-            free(e);
     }
     const uint32_t none = XCB_EVENT_MASK_NO_EVENT;
     xcb_change_window_attributes(x.c, x.screen->root, XCB_CW_EVENT_MASK, &none);

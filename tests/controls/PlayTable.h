@@ -67,7 +67,9 @@ protected:
     }
     void TearDown() override
     {
-        f->Winsock1.Close();
+        // A set-up that failed early has no table.
+        if (f)
+            f->Winsock1.Close();
         SeatedTable::TearDown();
     }
 
