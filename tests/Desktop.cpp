@@ -501,8 +501,12 @@ void Stop()
         unlink(g_log.c_str());
     g_panels.clear();
     g_probe = XCB_WINDOW_NONE;
-    if (!g_home.empty())
-        std::filesystem::remove_all(g_home);
+    // What the window manager's helpers still write as they end is let be:
+    // the test program's own temporary folder goes with it all the same.
+    if (!g_home.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(g_home, ignored);
+    }
 }
 
 void SetUnavailable(const QString& reason)

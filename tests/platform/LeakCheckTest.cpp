@@ -126,11 +126,20 @@ TEST(LeakCheck, DISABLED_SoundLibraryBlocksBesideOurs)
 #endif
 }
 
-TEST(LeakCheck, TheSuppressionsLeaveOutTheSoundLibrarysBlocksButNotOurs)
+#if defined(__SANITIZE_ADDRESS__)
+// What a probe run in a child shows of the suppressions: the library's
+// blocks are reported without them (each of `reported` in the report), left
+// out with them (`named` nowhere in it), and a block of ours beside them,
+// whose stack goes through `ownStackThrough`, is still reported.
+struct SuppressionProbe {
+    const char* test;
+    QStringList reported;
+    QString named;
+    QString ownStackThrough;
+};
+
+void CheckSuppressions(const SuppressionProbe& probe)
 {
-#if !defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "only a sanitized build checks for leaks";
-#else
     const QString suppressions =
         QStringLiteral("suppressions=" MJ_SOURCE_DIR "/scripts/lsan.supp:print_suppressions=0");
     const struct {
@@ -149,24 +158,37 @@ TEST(LeakCheck, TheSuppressionsLeaveOutTheSoundLibrarysBlocksButNotOurs)
             env.remove(QStringLiteral("LSAN_OPTIONS"));
         if (c.ownLeak)
             env.insert(QStringLiteral("MJ_OWN_LEAK"), QStringLiteral("1"));
-        const mjtest::ChildRun run = mjtest::RunTestInChild(QLatin1String(SoundLibraryProbeTest), env);
+        const mjtest::ChildRun run = mjtest::RunTestInChild(QLatin1String(probe.test), env);
         EXPECT_TRUE(run.output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << qPrintable(run.output);
         if (!c.suppressed) {
             // The probe leaves the library's blocks behind: the check sees them.
             EXPECT_NE(run.exitCode, 0);
-            EXPECT_TRUE(run.output.contains(QStringLiteral("in pa_xmalloc"))) << qPrintable(run.output);
+            for (const QString& text : probe.reported)
+                EXPECT_TRUE(run.output.contains(text)) << qPrintable(text) << "\n" << qPrintable(run.output);
             continue;
         }
-        EXPECT_FALSE(run.output.contains(QStringLiteral("in pa_xmalloc"))) << qPrintable(run.output);
+        EXPECT_FALSE(run.output.contains(probe.named)) << qPrintable(run.output);
         if (c.ownLeak) {
+            // A rule naming the whole library would hide it: the stack of our
+            // block names the library's frame that called our function.
             EXPECT_NE(run.exitCode, 0);
             EXPECT_TRUE(run.output.contains(QStringLiteral("Direct leak of 77 byte(s)"))) << qPrintable(run.output);
-            EXPECT_TRUE(run.output.contains(QStringLiteral("libpulse.so")))
+            EXPECT_TRUE(run.output.contains(probe.ownStackThrough))
                 << "the stack of our block goes through the library";
         } else {
             EXPECT_EQ(run.exitCode, 0) << qPrintable(run.output);
         }
     }
+}
+#endif
+
+TEST(LeakCheck, TheSuppressionsLeaveOutTheSoundLibrarysBlocksButNotOurs)
+{
+#if !defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "only a sanitized build checks for leaks";
+#else
+    CheckSuppressions({SoundLibraryProbeTest, {QStringLiteral("in pa_xmalloc")}, QStringLiteral("in pa_xmalloc"),
+                       QStringLiteral("libpulse.so")});
 #endif
 }
 
@@ -244,46 +266,10 @@ TEST(LeakCheck, TheSuppressionsLeaveOutTheVulkanLibrarysErrorTextButNotOurs)
 #if !defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "only a sanitized build checks for leaks";
 #else
-    const QString suppressions =
-        QStringLiteral("suppressions=" MJ_SOURCE_DIR "/scripts/lsan.supp:print_suppressions=0");
-    const struct {
-        const char* what;
-        bool suppressed;
-        bool ownLeak;
-    } cases[] = {{"without the suppressions", false, false},
-                 {"the library's text alone", true, false},
-                 {"a block of ours beside it", true, true}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        if (c.suppressed)
-            env.insert(QStringLiteral("LSAN_OPTIONS"), suppressions);
-        else
-            env.remove(QStringLiteral("LSAN_OPTIONS"));
-        if (c.ownLeak)
-            env.insert(QStringLiteral("MJ_OWN_LEAK"), QStringLiteral("1"));
-        const mjtest::ChildRun run = mjtest::RunTestInChild(QLatin1String(VulkanLibraryProbeTest), env);
-        EXPECT_TRUE(run.output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << qPrintable(run.output);
-        if (!c.suppressed) {
-            // The text the library loses, with the function that lost it.
-            EXPECT_NE(run.exitCode, 0);
-            EXPECT_TRUE(run.output.contains(QStringLiteral("Direct leak of 17 byte(s)"))) << qPrintable(run.output);
-            EXPECT_TRUE(run.output.contains(QStringLiteral("in gst_vulkan_error_to_g_error")))
-                << qPrintable(run.output);
-            continue;
-        }
-        EXPECT_FALSE(run.output.contains(QStringLiteral("gst_vulkan_error_to_g_error"))) << qPrintable(run.output);
-        if (c.ownLeak) {
-            // A rule naming the whole of GStreamer would hide it: the stack of
-            // our block names the GStreamer frame that called our function.
-            EXPECT_NE(run.exitCode, 0);
-            EXPECT_TRUE(run.output.contains(QStringLiteral("Direct leak of 77 byte(s)"))) << qPrintable(run.output);
-            EXPECT_TRUE(run.output.contains(QStringLiteral("libgstreamer-1.0.so")))
-                << "the stack of our block goes through the library";
-        } else {
-            EXPECT_EQ(run.exitCode, 0) << qPrintable(run.output);
-        }
-    }
+    // The text the library loses, with the function that lost it.
+    CheckSuppressions({VulkanLibraryProbeTest,
+                       {QStringLiteral("Direct leak of 17 byte(s)"), QStringLiteral("in gst_vulkan_error_to_g_error")},
+                       QStringLiteral("gst_vulkan_error_to_g_error"), QStringLiteral("libgstreamer-1.0.so")});
 #endif
 }
 
