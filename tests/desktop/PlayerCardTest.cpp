@@ -71,7 +71,9 @@ TEST_P(PlayerCard, TheLineTypedWhileItShowsGoesOutWhole)
     EXPECT_EQ(Desktop::ActiveWindow(), Table());
 
     // The pointer crosses the bare table: the card goes, Enter sends the line.
+    // A hand moving over it gives the table more than one move.
     Desktop::MovePointer(BareTable(card));
+    Desktop::MovePointer(BareTable(card) + QPoint(2, 2));
     ASSERT_TRUE(mjtest::PumpUntil([&] { return !card.Visible(); }));
     Desktop::PressReturn();
     ASSERT_TRUE(lineShows("")) << where();
