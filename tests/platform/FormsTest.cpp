@@ -197,6 +197,29 @@ TEST_F(Forms, ResizeComesOnFirstShowOnSizeChangesAndOnWindowStateChanges)
     EXPECT_EQ(mjtest::ErrorOf([&] { f.SetWindowState(3); }), ErrInvalidPropertyValue);
 }
 
+// What a window manager does of its own accord (maximising a window of the
+// screen's size, showing it full-screen) is not the form's state, and
+// bringing the form back to its normal state leaves the window as the window
+// manager has it; the maximising the form asks for is its own.
+TEST_F(Forms, AWindowManagersMaximisingIsNotTheFormsState)
+{
+    frmExit& f = form<frmExit>();
+    f.Show();
+    for (const Qt::WindowState managers : {Qt::WindowMaximized, Qt::WindowFullScreen}) {
+        SCOPED_TRACE(managers);
+        f.Widget()->setWindowState(managers);
+        EXPECT_EQ(f.WindowState(), 0);
+        f.SetWindowState(0);
+        EXPECT_TRUE(f.Widget()->windowState() & managers);
+        f.Widget()->setWindowState(Qt::WindowNoState);
+    }
+    f.SetWindowState(2);
+    EXPECT_EQ(f.WindowState(), 2);
+    f.SetWindowState(0);
+    EXPECT_EQ(f.WindowState(), 0);
+    EXPECT_FALSE(f.Widget()->windowState() & Qt::WindowMaximized);
+}
+
 TEST_F(Forms, WindowStylesKeepTheWindowShown)
 {
     frmExit& f = form<frmExit>();
