@@ -53,6 +53,13 @@ protected:
         mj::HallTitle = HallTitle;
         f->Show();
         // The window manager has mapped the table and given it the keyboard.
+        // A window manager that keeps a new window from the keyboard on a
+        // busy machine (kwin_x11's focus stealing prevention) gives it when
+        // the player picks the table in the taskbar.
+        ASSERT_TRUE(PumpUntil([&] { return Desktop::InSight(f->Widget()) > 0; }));
+        Desktop::CaughtUp();
+        if (Desktop::ActiveWindow() != Table())
+            Desktop::ActivateFromTaskbar(Table());
         ASSERT_TRUE(PumpUntil([&] { return Desktop::ActiveWindow() == Table(); }))
             << "active window " << Desktop::ActiveWindow();
     }
