@@ -3,17 +3,14 @@
 // chat line, so the next line typed and sent with Enter goes out too.
 #include "DesktopTable.h"
 
-#include "platform/Gbk.h"
 
 using namespace mj;
 namespace Desktop = mjtest::Desktop;
-using mjtest::RequestFrame;
 
 namespace {
 
 class ChatKeyboard : public mjtest::OnTheDesktop {
 protected:
-    QByteArray Line(const QString& text) const { return RequestFrame(19, Own(), {0, 0, 0, 0}, Gbk::Encode(text)).toHex(); }
     // Keys typed on the keyboard show in the chat line.
     bool TypedIntoTheLine(const QString& text)
     {

@@ -8,6 +8,7 @@
 #include "FakeHall.h"
 
 #include "controls/PlayTable.h"
+#include "platform/Gbk.h"
 #include "platform/Screen.h"
 
 #include <QGuiApplication>
@@ -67,6 +68,11 @@ protected:
     FakeHall hall{HallTitle};
 
     uint32_t Table() const { return Desktop::WindowOf(f->Widget()); }
+    // The chat line `text` as the server receives it from the own seat, in hex.
+    QByteArray Line(const QString& text) const
+    {
+        return RequestFrame(19, Own(), {0, 0, 0, 0}, mj::Gbk::Encode(text)).toHex();
+    }
 
     // The table window's place and size (twips) and its table picture's
     // place and size on the screen (pixels).

@@ -6,7 +6,6 @@
 #include "DesktopTable.h"
 
 #include "controls/Information.h"
-#include "platform/Gbk.h"
 #include "social/Talk.h"
 #include "social/VosSet.h"
 
@@ -17,13 +16,11 @@
 
 using namespace mj;
 namespace Desktop = mjtest::Desktop;
-using mjtest::RequestFrame;
 
 namespace {
 
 class PlayerCard : public mjtest::OnTheDesktop {
 protected:
-    QByteArray Line(const QString& text) const { return RequestFrame(19, Own(), {0, 0, 0, 0}, Gbk::Encode(text)).toHex(); }
     // A point of the bare table (no control there) outside the card, where
     // the pointer goes to take the card away.
     QPoint BareTable(const Form& card) const
