@@ -670,6 +670,22 @@ QRect Placed(const QWidget* window)
     return PlacedOf(WindowOf(window)).rect;
 }
 
+bool IsPanel(uint32_t window)
+{
+    return std::find(g_panels.begin(), g_panels.end(), window) != g_panels.end();
+}
+
+uint32_t WindowAt(QPoint global)
+{
+    const QList<uint32_t> stack = Stacking();
+    for (qsizetype i = stack.size() - 1; i >= 0; --i) {
+        const Placement frame = PlacedOf(FrameOf(stack[i]));
+        if (frame.viewable && WmState(stack[i]) != static_cast<int>(IconicState) && frame.rect.contains(global))
+            return stack[i];
+    }
+    return 0;
+}
+
 namespace {
 
 // A message to the window manager about a window, as a taskbar or the

@@ -103,6 +103,11 @@ bool Minimised(const QWidget* window);
 double InSight(const QWidget* window);
 // Where the window is on the screen, its frame left out.
 QRect Placed(const QWidget* window);
+// The client window the window manager shows at a screen point, above any
+// other there (a panel among them); 0 when none.
+uint32_t WindowAt(QPoint global);
+// One of the desktop's panels (the probe at the top panel's corner counts).
+bool IsPanel(uint32_t window);
 // What a player does through the window manager: minimise the window (its
 // minimise button or key); returns once the window manager has handled it.
 void MinimiseThroughTheWindowManager(const QWidget* window);

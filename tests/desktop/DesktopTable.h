@@ -114,10 +114,59 @@ protected:
             + std::to_string(int(f->Widget()->windowHandle()->windowStates()));
     }
     // A real click on a shown control, in its middle on the screen.
+    //
+    // xfwm4 takes a full-screen window out of its layer above the panels
+    // whenever another window has the keyboard, one of the table's own
+    // among them (and lifts it back when it is clicked); the panels then
+    // cover the table's top and bottom rows. A player whose button is under
+    // a panel then first clicks the table where it shows. Under every other
+    // window manager nothing but the table's own windows is ever over it.
     void ClickOn(const mj::Control& c)
     {
         ASSERT_TRUE(c.Widget()->isVisible()) << c.Name().toStdString();
-        Desktop::Click(Desktop::CentreOf(c.Widget()));
+        // The player clicks once the window manager has taken note of where
+        // the keyboard went (and restacked for it).
+        if (const QWindow* focus = QGuiApplication::focusWindow())
+            PumpUntil([&] { return Desktop::ActiveWindow() == focus->winId(); }, 2000);
+        Desktop::CaughtUp();
+        const QPoint at = Desktop::CentreOf(c.Widget());
+        if (c.Widget()->window() == f->Widget())
+            BringTheTableOverAPanelAt(at, c.Name().toStdString());
+        Desktop::Click(at);
+    }
+    // Where a panel covers the table at `at` (xfwm4's, see ClickOn), the
+    // player first brings the table back above it.
+    void BringTheTableOverAPanelAt(QPoint at, const std::string& what)
+    {
+        if (!Desktop::IsPanel(Desktop::WindowAt(at)))
+            return;
+        ASSERT_EQ(Desktop::Manager(), "xfwm4") << "a panel over " << what;
+        BringTheTableUp(at);
+    }
+    // A click on the system message lines where the table shows (a click
+    // there does nothing on the table; one on the table's picture would
+    // close the windows over it), which makes the table the active window;
+    // returns once the window manager shows the table at `target`.
+    void BringTheTableUp(QPoint target)
+    {
+        for (int i = 0; i < 2; ++i) {
+            const QWidget* lines = f->Sysmsg(i).Widget();
+            const QRect r(lines->mapToGlobal(QPoint(0, 0)), lines->size());
+            const QPoint places[] = {r.center(), QPoint(r.left() + 4, r.center().y()),
+                                     QPoint(r.right() - 4, r.center().y())};
+            for (const QPoint at : places) {
+                if (!lines->isVisible() || Desktop::WindowAt(at) != Table())
+                    continue;
+                Desktop::Click(at);
+                ASSERT_TRUE(PumpUntil([&] { return Desktop::WindowAt(target) == Table(); }))
+                    << "the table did not come above window " << Desktop::WindowAt(target);
+                // ... and has done what it does on the table's activation
+                // (it takes its click-to-focus grab off the table).
+                ASSERT_TRUE(Desktop::CaughtUp());
+                return;
+            }
+        }
+        FAIL() << "no system message line shows";
     }
     // Stacked above the table by the window manager, all of it in sight.
     static bool AboveTheTable(const mj::Form& w, uint32_t table)

@@ -97,9 +97,15 @@ TEST_P(WindowsOverTheTable, StayAboveItWhateverThePlayerClicksThere)
             ASSERT_TRUE(mjtest::PumpUntil([&] { return AboveTheTable(window, Table()); })) << Where(window);
             const QRect placed = window.Widget()->geometry();
             const std::vector<QPoint> candidates = p.candidates();
-            const auto place = std::find_if(candidates.begin(), candidates.end(), [&](QPoint at) {
-                return !window.Widget()->frameGeometry().contains(at);
-            });
+            const auto inSight = [&] {
+                return std::find_if(candidates.begin(), candidates.end(),
+                                    [&](QPoint at) { return Desktop::WindowAt(at) == Table(); });
+            };
+            auto place = inSight();
+            if (place == candidates.end() && !candidates.empty()) {
+                BringTheTableOverAPanelAt(candidates[0], p.name);
+                place = inSight();
+            }
             if (place != candidates.end()) {
                 ++placesClicked[w.name];
                 Desktop::Click(*place);
@@ -267,13 +273,14 @@ TEST_P(WindowsOverTheTable, OpenedAfterTheBossKeyAndARestoreNeverMinimiseTheTabl
                 const QRect line(f->Chat.Widget()->mapToGlobal(QPoint(0, 0)), f->Chat.Widget()->size());
                 const QPoint at[] = {line.center(), QPoint(line.left() + 4, line.center().y()),
                                      QPoint(line.right() - 4, line.center().y())};
-                const QPoint* free = std::find_if(std::begin(at), std::end(at), [&](QPoint p) {
-                    return std::none_of(opened.begin(), opened.end(), [&](const Opened* w) {
-                        return w->window().Widget()->frameGeometry().contains(p);
-                    });
-                });
-                ASSERT_NE(free, std::end(at)) << "the open windows cover the chat line";
-                Desktop::Click(*free);
+                const auto free = [&] {
+                    return std::find_if(std::begin(at), std::end(at),
+                                        [&](QPoint p) { return Desktop::WindowAt(p) == Table(); });
+                };
+                if (free() == std::end(at))
+                    BringTheTableOverAPanelAt(line.center(), "the chat line");
+                ASSERT_NE(free(), std::end(at)) << "the open windows cover the chat line";
+                Desktop::Click(*free());
                 ASSERT_TRUE(mjtest::PumpUntil([&] { return f->Chat.Widget()->hasFocus(); }));
                 Desktop::PressF1();
             }
