@@ -334,7 +334,9 @@ namespace {
 // message bus of its own (xfwm4 reads its settings through one, marco and
 // metacity look for their desktop's services on it). Compositing is left
 // off where it can be (xfwm4 here, kwin_x11 through KWIN_COMPOSE); mutter
-// runs as an X11 window manager.
+// runs as an X11 window manager. The desktop's own helpers that the bus
+// starts (kwin_x11's shortcut service, which takes Alt+Tab) are Qt programs
+// and go on the X server, whatever platform the tests' own Qt is told of.
 std::vector<std::string> ManagerCommand(const std::string& manager)
 {
     std::vector<std::string> args{"dbus-run-session", "--"};
@@ -361,7 +363,8 @@ static bool StartManager(const std::string& manager, std::string* error)
 {
     g_manager = Spawn(ManagerCommand(manager), {"HOME=" + g_home, "XDG_CONFIG_HOME=" + g_home + "/config",
                                                 "XDG_CACHE_HOME=" + g_home + "/cache",
-                                                "XDG_DATA_HOME=" + g_home + "/data", "KWIN_COMPOSE=N"});
+                                                "XDG_DATA_HOME=" + g_home + "/data", "KWIN_COMPOSE=N",
+                                                "QT_QPA_PLATFORM=xcb"});
     Connection& x = X();
     // The window manager has taken the screen once it names itself on the
     // root window.
