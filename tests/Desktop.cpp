@@ -1,6 +1,7 @@
 #include "Desktop.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QWidget>
 #include <QWindow>
@@ -600,13 +601,52 @@ void PressF1()
 
 void AltTab()
 {
+    Connection& x = X();
+    // The focus events on the root window tell of each grab of the keyboard
+    // and its end: the grab held on Alt+Tab ends as Tab goes up, and a
+    // switcher that starts later grabs the keyboard again.
+    const uint32_t focus = XCB_EVENT_MASK_FOCUS_CHANGE, none = XCB_EVENT_MASK_NO_EVENT;
+    xcb_change_window_attributes(x.c, x.screen->root, XCB_CW_EVENT_MASK, &focus);
+    Flush();
+    while (xcb_generic_event_t* e = xcb_poll_for_event(x.c))
+        free(e);
     const xcb_keycode_t alt = KeycodeOf(0xffe9), tab = KeycodeOf(0xff09);
     Fake(XCB_KEY_PRESS, alt);
     Fake(XCB_KEY_PRESS, tab);
     Fake(XCB_KEY_RELEASE, tab);
     Flush();
-    // The window manager has taken Tab while Alt is held, as a player's
-    // fingers give it time to, before Alt goes up and the choice is made.
+    // Alt stays down, as a player's fingers keep it, until the switcher has
+    // the keyboard. kwin_x11 hears of the keys from its shortcut service
+    // over the message bus, after they have gone by, and its switcher then
+    // grabs the keyboard again: on a busy machine that can take seconds. The
+    // other window managers take the keys themselves and have their switcher
+    // up once they have handled them (the wait for the window manager below).
+    const qint64 limit = Manager() == "kwin_x11" ? 10000 : 0;
+    bool ended = false, again = false;
+    pollfd pfd{xcb_get_file_descriptor(x.c), POLLIN, 0};
+    QElapsedTimer held;
+    held.start();
+    for (;;) {
+        while (xcb_generic_event_t* e = xcb_poll_for_event(x.c)) {
+            const uint8_t type = e->response_type & 0x7F;
+            if (type == XCB_FOCUS_IN || type == XCB_FOCUS_OUT) {
+                const uint8_t mode = reinterpret_cast<xcb_focus_in_event_t*>(e)->mode;
+                if (mode == XCB_NOTIFY_MODE_UNGRAB)
+                    ended = true;
+                else if (mode == XCB_NOTIFY_MODE_GRAB && ended)
+                    again = true;
+            }
+            free(e);
+        }
+        const qint64 left = limit - held.elapsed();
+        if (again || left <= 0 || poll(&pfd, 1, static_cast<int>(left)) <= 0)
+            break;
+    }
+    xcb_change_window_attributes(x.c, x.screen->root, XCB_CW_EVENT_MASK, &none);
+    if (limit > 0 && !again)
+        ADD_FAILURE() << "the window switcher did not take the keyboard on Alt+Tab";
+    // The window manager has taken Tab before Alt goes up and the choice is
+    // made.
     SyncWithWindowManager();
     Fake(XCB_KEY_RELEASE, alt);
     Flush();
