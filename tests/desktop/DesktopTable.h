@@ -126,8 +126,11 @@ protected:
         ASSERT_TRUE(c.Widget()->isVisible()) << c.Name().toStdString();
         // The player clicks once the window manager has taken note of where
         // the keyboard went (and restacked for it).
-        if (const QWindow* focus = QGuiApplication::focusWindow())
-            PumpUntil([&] { return Desktop::ActiveWindow() == focus->winId(); }, 2000);
+        // (The window is known by its id: it may go while events are pumped.)
+        if (const QWindow* focus = QGuiApplication::focusWindow()) {
+            const WId id = focus->winId();
+            PumpUntil([&] { return Desktop::ActiveWindow() == id; }, 2000);
+        }
         Desktop::CaughtUp();
         const QPoint at = Desktop::CentreOf(c.Widget());
         if (c.Widget()->window() == f->Widget())
