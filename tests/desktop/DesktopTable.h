@@ -57,7 +57,13 @@ protected:
         // A window manager that keeps a new window from the keyboard on a
         // busy machine (kwin_x11's focus stealing prevention) gives it when
         // the player picks the table in the taskbar.
-        ASSERT_TRUE(PumpUntil([&] { return Desktop::InSight(f->Widget()) > 0; }));
+        const auto stacking = [] {
+            const QList<uint32_t> stack = Desktop::Stacking();
+            return ::testing::PrintToString(std::vector<uint32_t>(stack.begin(), stack.end()));
+        };
+        ASSERT_TRUE(PumpUntil([&] { return Desktop::InSight(f->Widget()) > 0; }))
+            << WhereTheTableIs() << ", WM_STATE " << Desktop::WmState(Table()) << ", stacking " << stacking()
+            << ", the table " << Table();
         Desktop::CaughtUp();
         if (Desktop::ActiveWindow() != Table())
             Desktop::ActivateFromTaskbar(Table());
