@@ -96,12 +96,25 @@ protected:
     Fit fitted{};
     // The whole table is in sight, above the panels, at the place and size
     // the fit gave it, and the window manager shows it.
-    bool Whole() const
+    bool Whole() const { return WhyNotWhole().empty(); }
+    // What keeps the table from being whole at this moment; empty when it is.
+    std::string WhyNotWhole() const
     {
         const QRect onScreen = Desktop::Placed(f->Widget());
-        return Fitted() == fitted && f->WindowState() == 0 && Desktop::InSight(f->Widget()) == 1.0
-            && !Desktop::Minimised(f->Widget())
-            && onScreen.contains(fitted.table);
+        const double inSight = Desktop::InSight(f->Widget());
+        std::string why;
+        if (!(Fitted() == fitted))
+            why += " not at the fitted place and size;";
+        if (f->WindowState() != 0)
+            why += " window state " + std::to_string(f->WindowState()) + ";";
+        if (inSight != 1.0)
+            why += " in sight " + std::to_string(inSight) + ";";
+        if (Desktop::Minimised(f->Widget()))
+            why += " minimised;";
+        if (!onScreen.contains(fitted.table))
+            why += " the window shows at " + std::to_string(onScreen.x()) + ", " + std::to_string(onScreen.y()) + " "
+                + std::to_string(onScreen.width()) + "x" + std::to_string(onScreen.height()) + ";";
+        return why;
     }
     std::string WhereTheTableIs() const
     {

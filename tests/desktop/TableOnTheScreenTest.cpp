@@ -24,7 +24,8 @@ protected:
         SCOPED_TRACE(after);
         EXPECT_TRUE(mjtest::PumpUntil([&] { return Whole(); })) << WhereTheTableIs();
         ASSERT_TRUE(Desktop::CaughtUp());
-        EXPECT_TRUE(Whole()) << WhereTheTableIs();
+        const std::string why = WhyNotWhole();
+        EXPECT_TRUE(why.empty()) << "after the window manager caught up:" << why << " now " << WhereTheTableIs();
         Shot(QString::fromUtf8(after).replace(' ', '-'));
     }
     // A hand: the banker frame, the round start and the deal, with the
