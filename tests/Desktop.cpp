@@ -529,6 +529,16 @@ QString Missing()
     return QString();
 }
 
+std::string ManagerState()
+{
+    static pid_t ended = 0;
+    if (g_manager > 0 && ended != g_manager && Exited(g_manager))
+        ended = g_manager;
+    if (g_manager > 0 && ended != g_manager)
+        return Manager() + " runs; the desktop's log ends: " + LogTail();
+    return Manager() + " has ended; the desktop's log ends: " + LogTail();
+}
+
 void WaitForWindowManager()
 {
     Flush();

@@ -52,6 +52,10 @@ void SetUnavailable(const QString& reason);
 // Empty when the desktop runs and the application is on it; else why not.
 QString Missing();
 
+// Whether the window manager still runs, with the end of what the desktop's
+// programs wrote, for failure messages.
+std::string ManagerState();
+
 // Returns once the window manager has handled every request and event the
 // X server had for it before now (what the program asked of it so far).
 void WaitForWindowManager();

@@ -63,7 +63,7 @@ protected:
         };
         ASSERT_TRUE(PumpUntil([&] { return Desktop::InSight(f->Widget()) > 0; }))
             << WhereTheTableIs() << ", WM_STATE " << Desktop::WmState(Table()) << ", stacking " << stacking()
-            << ", the table " << Table();
+            << ", the table " << Table() << ", " << Desktop::ManagerState();
         Desktop::CaughtUp();
         if (Desktop::ActiveWindow() != Table())
             Desktop::ActivateFromTaskbar(Table());
