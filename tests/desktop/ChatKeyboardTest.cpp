@@ -3,7 +3,6 @@
 // chat line, so the next line typed and sent with Enter goes out too.
 #include "DesktopTable.h"
 
-
 using namespace mj;
 namespace Desktop = mjtest::Desktop;
 

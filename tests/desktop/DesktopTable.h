@@ -19,7 +19,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace mjtest {
 
@@ -165,6 +167,31 @@ protected:
         ASSERT_EQ(Desktop::Manager(), "xfwm4") << "a panel over " << what;
         BringTheTableUp(at);
     }
+    // The first of `places` where the window manager shows the table.
+    std::optional<QPoint> FirstWhereTheTableShows(const std::vector<QPoint>& places) const
+    {
+        for (const QPoint at : places)
+            if (Desktop::WindowAt(at) == Table())
+                return at;
+        return std::nullopt;
+    }
+    // The same, where the player, finding a panel over the first of them,
+    // has brought the table back above it.
+    std::optional<QPoint> WhereTheTableShows(const std::vector<QPoint>& places, const std::string& what)
+    {
+        std::optional<QPoint> at = FirstWhereTheTableShows(places);
+        if (!at && !places.empty()) {
+            BringTheTableOverAPanelAt(places[0], what);
+            at = FirstWhereTheTableShows(places);
+        }
+        return at;
+    }
+    // A point in the middle of a line on the screen and near its two ends.
+    static std::vector<QPoint> AlongTheLine(const QWidget* line)
+    {
+        const QRect r(line->mapToGlobal(QPoint(0, 0)), line->size());
+        return {r.center(), QPoint(r.left() + 4, r.center().y()), QPoint(r.right() - 4, r.center().y())};
+    }
     // A click on the system message lines where the table shows (a click
     // there does nothing on the table; one on the table's picture would
     // close the windows over it), which makes the table the active window;
@@ -173,20 +200,17 @@ protected:
     {
         for (int i = 0; i < 2; ++i) {
             const QWidget* lines = f->Sysmsg(i).Widget();
-            const QRect r(lines->mapToGlobal(QPoint(0, 0)), lines->size());
-            const QPoint places[] = {r.center(), QPoint(r.left() + 4, r.center().y()),
-                                     QPoint(r.right() - 4, r.center().y())};
-            for (const QPoint at : places) {
-                if (!lines->isVisible() || Desktop::WindowAt(at) != Table())
-                    continue;
-                Desktop::Click(at);
-                ASSERT_TRUE(PumpUntil([&] { return Desktop::WindowAt(target) == Table(); }))
-                    << "the table did not come above window " << Desktop::WindowAt(target);
-                // ... and has done what it does on the table's activation
-                // (it takes its click-to-focus grab off the table).
-                ASSERT_TRUE(Desktop::CaughtUp());
-                return;
-            }
+            const std::optional<QPoint> at = lines->isVisible() ? FirstWhereTheTableShows(AlongTheLine(lines))
+                                                                : std::nullopt;
+            if (!at)
+                continue;
+            Desktop::Click(*at);
+            ASSERT_TRUE(PumpUntil([&] { return Desktop::WindowAt(target) == Table(); }))
+                << "the table did not come above window " << Desktop::WindowAt(target);
+            // ... and has done what it does on the table's activation
+            // (it takes its click-to-focus grab off the table).
+            ASSERT_TRUE(Desktop::CaughtUp());
+            return;
         }
         FAIL() << "no system message line shows";
     }

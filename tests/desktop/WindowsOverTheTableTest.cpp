@@ -96,17 +96,7 @@ TEST_P(WindowsOverTheTable, StayAboveItWhateverThePlayerClicksThere)
             ClickOn(w.button(*f));
             ASSERT_TRUE(mjtest::PumpUntil([&] { return AboveTheTable(window, Table()); })) << Where(window);
             const QRect placed = window.Widget()->geometry();
-            const std::vector<QPoint> candidates = p.candidates();
-            const auto inSight = [&] {
-                return std::find_if(candidates.begin(), candidates.end(),
-                                    [&](QPoint at) { return Desktop::WindowAt(at) == Table(); });
-            };
-            auto place = inSight();
-            if (place == candidates.end() && !candidates.empty()) {
-                BringTheTableOverAPanelAt(candidates[0], p.name);
-                place = inSight();
-            }
-            if (place != candidates.end()) {
+            if (const std::optional<QPoint> place = WhereTheTableShows(p.candidates(), p.name)) {
                 ++placesClicked[w.name];
                 Desktop::Click(*place);
                 // The window manager has taken the click: the table is active.
@@ -270,17 +260,9 @@ TEST_P(WindowsOverTheTable, OpenedAfterTheBossKeyAndARestoreNeverMinimiseTheTabl
             } else {
                 // The keyboard in the chat line, clicked where no window
                 // covers it.
-                const QRect line(f->Chat.Widget()->mapToGlobal(QPoint(0, 0)), f->Chat.Widget()->size());
-                const QPoint at[] = {line.center(), QPoint(line.left() + 4, line.center().y()),
-                                     QPoint(line.right() - 4, line.center().y())};
-                const auto free = [&] {
-                    return std::find_if(std::begin(at), std::end(at),
-                                        [&](QPoint p) { return Desktop::WindowAt(p) == Table(); });
-                };
-                if (free() == std::end(at))
-                    BringTheTableOverAPanelAt(line.center(), "the chat line");
-                ASSERT_NE(free(), std::end(at)) << "the open windows cover the chat line";
-                Desktop::Click(*free());
+                const std::optional<QPoint> free = WhereTheTableShows(AlongTheLine(f->Chat.Widget()), "the chat line");
+                ASSERT_TRUE(free) << "the open windows cover the chat line";
+                Desktop::Click(*free);
                 ASSERT_TRUE(mjtest::PumpUntil([&] { return f->Chat.Widget()->hasFocus(); }));
                 Desktop::PressF1();
             }
