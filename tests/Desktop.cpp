@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
@@ -255,6 +256,68 @@ bool SyncWithWindowManager()
     }
 }
 
+// A compositing window manager (mutter among them) shows the windows as a
+// scene of its own, which it brings up to date with what it has handled
+// (the stacking, what the windows have drawn) when it next draws the
+// screen, and finds the window a click is on in that scene. A click that
+// comes before it has drawn goes to what was there before: a panel under
+// the table, or nothing. The paint probe, a pixel at the screen's bottom
+// right corner above every window, changes colour; once the screen shows
+// the new colour, the window manager has drawn after everything it had
+// handled before.
+xcb_window_t g_paintProbe = XCB_WINDOW_NONE;
+uint32_t g_paintColour = 0x303848;
+
+void OpenPaintProbe()
+{
+    Connection& x = X();
+    g_paintProbe = xcb_generate_id(x.c);
+    const uint32_t values[] = {g_paintColour, 1};
+    xcb_create_window(x.c, XCB_COPY_FROM_PARENT, g_paintProbe, x.screen->root,
+                      static_cast<int16_t>(x.screen->width_in_pixels - 1),
+                      static_cast<int16_t>(x.screen->height_in_pixels - 1), 1, 1, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      XCB_COPY_FROM_PARENT, XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
+    xcb_map_window(x.c, g_paintProbe);
+    xcb_flush(x.c);
+}
+
+uint32_t ScreenPixel(int16_t left, int16_t top)
+{
+    Connection& x = X();
+    std::unique_ptr<xcb_get_image_reply_t, decltype(&free)> r(
+        xcb_get_image_reply(x.c, xcb_get_image(x.c, XCB_IMAGE_FORMAT_Z_PIXMAP, x.screen->root, left, top, 1, 1, ~0u),
+                            nullptr),
+        free);
+    uint32_t pixel = 0;
+    if (r && xcb_get_image_data_length(r.get()) >= 4)
+        memcpy(&pixel, xcb_get_image_data(r.get()), 4);
+    return pixel & 0xFFFFFF;
+}
+
+// Returns once the screen shows what the window manager had handled when
+// it was called (a window manager that does not composite shows it at
+// once); gives up after a second: then nothing is known.
+void WaitForPaint()
+{
+    if (g_paintProbe == XCB_WINDOW_NONE)
+        return;
+    Connection& x = X();
+    g_paintColour = g_paintColour == 0x303848 ? 0x303849 : 0x303848;
+    const uint32_t above = XCB_STACK_MODE_ABOVE;
+    xcb_configure_window(x.c, g_paintProbe, XCB_CONFIG_WINDOW_STACK_MODE, &above);
+    xcb_change_window_attributes(x.c, g_paintProbe, XCB_CW_BACK_PIXEL, &g_paintColour);
+    xcb_clear_area(x.c, 0, g_paintProbe, 0, 0, 0, 0);
+    xcb_flush(x.c);
+    const auto left = static_cast<int16_t>(x.screen->width_in_pixels - 1);
+    const auto top = static_cast<int16_t>(x.screen->height_in_pixels - 1);
+    QElapsedTimer waited;
+    waited.start();
+    while (ScreenPixel(left, top) != g_paintColour && waited.elapsed() < 1000) {
+        pollfd none{-1, 0, 0};
+        poll(&none, 0, 2);
+    }
+}
+
 xcb_keycode_t KeycodeOf(uint32_t keysym)
 {
     Connection& x = X();
@@ -392,6 +455,7 @@ static bool StartManager(const std::string& manager, std::string* error)
     // The desktop's panels: the window manager has taken them once the
     // work area it publishes leaves them out.
     OpenPanels();
+    OpenPaintProbe();
     const xcb_atom_t workarea = Atom(x.c, "_NET_WORKAREA");
     const QRect beside(0, PanelHeight, x.screen->width_in_pixels, x.screen->height_in_pixels - 2 * PanelHeight);
     for (int waited = 0;; waited += 250) {
@@ -470,6 +534,8 @@ bool Start(const std::string& size, std::string* error)
             xcb_destroy_window(x.c, w);
         g_panels.clear();
         g_probe = XCB_WINDOW_NONE;
+        xcb_destroy_window(x.c, g_paintProbe);
+        g_paintProbe = XCB_WINDOW_NONE;
         for (const char* property : {"_NET_SUPPORTING_WM_CHECK", "_NET_WORKAREA"})
             xcb_delete_property(x.c, x.screen->root, Atom(x.c, property));
         Flush();
@@ -505,6 +571,7 @@ void Stop()
         unlink(g_log.c_str());
     g_panels.clear();
     g_probe = XCB_WINDOW_NONE;
+    g_paintProbe = XCB_WINDOW_NONE;
     // What the window manager's helpers still write as they end is let be:
     // the test program's own temporary folder goes with it all the same.
     if (!g_home.empty()) {
@@ -554,22 +621,74 @@ void MovePointer(QPoint global)
         ADD_FAILURE() << "the window manager did not answer after a move of the pointer";
 }
 
+namespace {
+
+// Counts the presses of a mouse button that reach the application from the
+// window system while it lives.
+class PressesSeen : public QObject {
+public:
+    PressesSeen() { QCoreApplication::instance()->installEventFilter(this); }
+    ~PressesSeen() override { QCoreApplication::instance()->removeEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::MouseButtonPress && e->spontaneous())
+            ++count;
+        return false;
+    }
+};
+
+// How long a press the window manager lets through may take to reach the
+// application; a press not there by then was kept by the window manager.
+constexpr int PressLimitMs = 3000;
+
+} // namespace
+
 void Click(QPoint global)
 {
-    // As a player's hand does it: the pointer comes to rest on the place
-    // (the window manager has seen it arrive there) before the button goes
-    // down, and the window manager has taken the press before the button
-    // comes up; some window managers (mutter) take a press that comes with
-    // the pointer's arrival, or a release that comes with the press, for no
-    // click on the window.
-    MovePointer(global);
-    Fake(XCB_BUTTON_PRESS, 1);
-    Flush();
-    SyncWithWindowManager();
-    Fake(XCB_BUTTON_RELEASE, 1);
-    Flush();
-    if (!SyncWithWindowManager())
-        ADD_FAILURE() << "the window manager did not answer after a click";
+    for (int attempt = 1;; ++attempt) {
+        PressesSeen seen;
+        // The window manager's scene shows the windows where they are, as
+        // the application has drawn them.
+        CaughtUp();
+        WaitForPaint();
+        // As a player's hand does it: the pointer comes to rest on the place
+        // (the window manager has seen it arrive there) before the button
+        // goes down, and the window manager has taken the press before the
+        // button comes up; some window managers (mutter) take a press that
+        // comes with the pointer's arrival, or a release that comes with the
+        // press, for no click on the window.
+        MovePointer(global);
+        Fake(XCB_BUTTON_PRESS, 1);
+        Flush();
+        SyncWithWindowManager();
+        Fake(XCB_BUTTON_RELEASE, 1);
+        Flush();
+        if (!SyncWithWindowManager())
+            ADD_FAILURE() << "the window manager did not answer after a click";
+        // A click on an inactive window goes first to the window manager,
+        // which activates the window and lets the press through to it. Now
+        // and then mutter and metacity keep such a press for themselves
+        // (mutter's log then reads "Syncing events" for it, not "Replaying
+        // events": it found no window at that point in its scene) and the
+        // application never hears of the click; a player who sees nothing
+        // happen clicks again. Only a click the application never received
+        // is made again: one it received and did nothing with stays a
+        // failure of the test that made it.
+        QElapsedTimer waited;
+        waited.start();
+        while (seen.count == 0 && waited.elapsed() < PressLimitMs) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            pollfd none{-1, 0, 0};
+            poll(&none, 0, 5);
+        }
+        if (seen.count > 0 || attempt == 3)
+            return;
+        std::fprintf(stderr, "%s kept the click at (%d, %d) from the application; clicked again\n",
+                     Manager().c_str(), global.x(), global.y());
+    }
 }
 
 bool CaughtUp()

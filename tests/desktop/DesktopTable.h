@@ -145,13 +145,8 @@ protected:
     void ClickOn(const mj::Control& c)
     {
         ASSERT_TRUE(c.Widget()->isVisible()) << c.Name().toStdString();
-        // The player clicks once the window manager has taken note of where
-        // the keyboard went (and restacked for it).
-        // (The window is known by its id: it may go while events are pumped.)
-        if (const QWindow* focus = QGuiApplication::focusWindow()) {
-            const WId id = focus->winId();
-            PumpUntil([&] { return Desktop::ActiveWindow() == id; }, 2000);
-        }
+        // Where the panels are once the window manager has handled what
+        // came before (xfwm4 lowers the table when the keyboard leaves it).
         Desktop::CaughtUp();
         const QPoint at = Desktop::CentreOf(c.Widget());
         if (c.Widget()->window() == f->Widget())
