@@ -89,10 +89,17 @@ std::string LogTail()
     return text.size() > 2000 ? text.substr(text.size() - 2000) : text;
 }
 
+// How the last process Exited() saw end ended, for failure messages.
+std::string g_howItEnded;
+
 bool Exited(pid_t pid)
 {
     int status = 0;
-    return waitpid(pid, &status, WNOHANG) == pid;
+    if (waitpid(pid, &status, WNOHANG) != pid)
+        return false;
+    g_howItEnded = WIFSIGNALED(status) ? "killed by signal " + std::to_string(WTERMSIG(status))
+                                       : "exit code " + std::to_string(WEXITSTATUS(status));
+    return true;
 }
 
 xcb_atom_t Atom(xcb_connection_t* c, const char* name)
@@ -599,11 +606,14 @@ QString Missing()
 std::string ManagerState()
 {
     static pid_t ended = 0;
-    if (g_manager > 0 && ended != g_manager && Exited(g_manager))
+    static std::string how;
+    if (g_manager > 0 && ended != g_manager && Exited(g_manager)) {
         ended = g_manager;
+        how = g_howItEnded;
+    }
     if (g_manager > 0 && ended != g_manager)
         return Manager() + " runs; the desktop's log ends: " + LogTail();
-    return Manager() + " has ended; the desktop's log ends: " + LogTail();
+    return Manager() + " has ended (" + how + "); the desktop's log ends: " + LogTail();
 }
 
 void WaitForWindowManager()
@@ -749,10 +759,10 @@ void AltTab()
     // over the message bus, after they have gone by, and its switcher then
     // grabs the keyboard again: on a busy machine that can take seconds (at
     // times the root window hears of no new grab; the wait is then at its
-    // end after five). The other window managers take the keys themselves
+    // end after fifteen). The other window managers take the keys themselves
     // and have their switcher up once they have handled them (the wait for
     // the window manager below).
-    const qint64 limit = Manager() == "kwin_x11" ? 5000 : 0;
+    const qint64 limit = Manager() == "kwin_x11" ? 15000 : 0;
     bool ended = false, again = false;
     pollfd pfd{xcb_get_file_descriptor(x.c), POLLIN, 0};
     QElapsedTimer held;

@@ -59,9 +59,12 @@ std::string ManagerState();
 // Returns once the window manager has handled every request and event the
 // X server had for it before now (what the program asked of it so far).
 void WaitForWindowManager();
-// A real click (press and release) of the left button at a screen point;
-// returns once the window manager has handled it (what it raises or gives
-// the keyboard to on a click is done).
+// A real click (press and release) of the left button at a screen point,
+// once the window manager has drawn what it handled before; returns once
+// the window manager has handled it (what it raises or gives the keyboard
+// to on a click is done) and the application has received the press. A
+// click the window manager kept from the application is made again, up to
+// three times in all.
 void Click(QPoint global);
 // A real move of the pointer to a screen point, no button held; returns
 // once the window manager has handled it.
