@@ -220,10 +220,13 @@ protected:
     std::string Where(const mj::Form& w) const
     {
         const QList<uint32_t> stack = Desktop::Stacking();
+        const QRect placed = Desktop::Placed(w.Widget());
         return w.Name().toStdString() + (w.Visible() ? " shown" : " hidden") + ", stacked at "
             + std::to_string(stack.indexOf(Desktop::WindowOf(w.Widget()))) + " of " + std::to_string(stack.size())
             + " (the table at " + std::to_string(stack.indexOf(Table())) + "), in sight "
-            + std::to_string(Desktop::InSight(w.Widget()));
+            + std::to_string(Desktop::InSight(w.Widget())) + ", placed " + std::to_string(placed.width()) + "x"
+            + std::to_string(placed.height()) + " at (" + std::to_string(placed.x()) + ", "
+            + std::to_string(placed.y()) + ")";
     }
     // The screen as the player sees it, for people to look at.
     void Shot(const QString& name)
