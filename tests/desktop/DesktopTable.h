@@ -72,6 +72,14 @@ protected:
         ASSERT_TRUE(PumpUntil([&] { return Desktop::ActiveWindow() == Table(); }))
             << "active window " << Desktop::ActiveWindow();
     }
+    // A test that failed says whether the window manager still ran, and
+    // how it ended if it did not.
+    void TearDown() override
+    {
+        if (HasFailure())
+            std::fprintf(stderr, "the desktop: %s\n", Desktop::ManagerState().c_str());
+        PlayTable::TearDown();
+    }
     static inline const QString HallTitle = QStringLiteral("桌面测试大厅");
     FakeHall hall{HallTitle};
 
