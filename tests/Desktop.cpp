@@ -91,12 +91,16 @@ std::string LogTail()
 
 // How the last process Exited() saw end ended, for failure messages.
 std::string g_howItEnded;
+// The last process Exited() waited for: its id is free again, and may soon
+// be another program's, so nothing is sent to it any more.
+pid_t g_waitedFor = 0;
 
 bool Exited(pid_t pid)
 {
     int status = 0;
     if (waitpid(pid, &status, WNOHANG) != pid)
         return false;
+    g_waitedFor = pid;
     g_howItEnded = WIFSIGNALED(status) ? "killed by signal " + std::to_string(WTERMSIG(status))
                                        : "exit code " + std::to_string(WEXITSTATUS(status));
     return true;
@@ -531,7 +535,7 @@ bool Start(const std::string& size, std::string* error)
     // A window manager that ends while it comes up (kwin_x11 does, now and
     // then, on a busy machine) is given one more start.
     if (!StartManager(manager, error)) {
-        if (g_manager > 0) {
+        if (g_manager > 0 && g_manager != g_waitedFor) {
             kill(-g_manager, SIGTERM);
             waitpid(g_manager, nullptr, 0);
         }
@@ -568,7 +572,7 @@ void Stop()
     // The window manager with what it started (its message bus), then the
     // X server.
     for (pid_t* pid : {&g_manager, &g_server}) {
-        if (*pid > 0) {
+        if (*pid > 0 && *pid != g_waitedFor) {
             kill(-*pid, SIGTERM);
             waitpid(*pid, nullptr, 0);
         }
