@@ -436,9 +436,11 @@ std::vector<std::string> ManagerCommand(const std::string& manager)
 // when the window manager does not take the screen and the panels.
 static bool StartManager(const std::string& manager, std::string* error)
 {
+    // (KDE_DEBUG keeps kwin_x11's crash handler from starting it again when
+    // it ends with its X server: see Stop.)
     g_manager = Spawn(ManagerCommand(manager), {"HOME=" + g_home, "XDG_CONFIG_HOME=" + g_home + "/config",
                                                 "XDG_CACHE_HOME=" + g_home + "/cache",
-                                                "XDG_DATA_HOME=" + g_home + "/data", "KWIN_COMPOSE=N",
+                                                "XDG_DATA_HOME=" + g_home + "/data", "KWIN_COMPOSE=N", "KDE_DEBUG=1",
                                                 "QT_QPA_PLATFORM=xcb"});
     Connection& x = X();
     // The window manager has taken the screen once it names itself on the
@@ -570,11 +572,20 @@ void Stop()
         X() = Connection{};
     }
     // The window manager with what it started (its message bus), then the
-    // X server.
+    // X server. The X server goes only once nothing of the window manager's
+    // is left: a window manager whose X server goes away may start itself
+    // again on the same display number, which the next test's X server may
+    // have by then, and replace that test's window manager.
     for (pid_t* pid : {&g_manager, &g_server}) {
         if (*pid > 0 && *pid != g_waitedFor) {
             kill(-*pid, SIGTERM);
             waitpid(*pid, nullptr, 0);
+            for (int waited = 0; kill(-*pid, 0) == 0 && waited < 3000; waited += 10)
+                usleep(10000);
+            if (kill(-*pid, 0) == 0)
+                kill(-*pid, SIGKILL);
+            for (int waited = 0; kill(-*pid, 0) == 0 && waited < 3000; waited += 10)
+                usleep(10000);
         }
         *pid = 0;
     }
