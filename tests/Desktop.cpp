@@ -756,56 +756,63 @@ void PressF1()
 void AltTab()
 {
     Connection& x = X();
-    // The focus events on the root window tell of each grab of the keyboard
-    // and its end: the grab held on Alt+Tab ends as Tab goes up, and a
-    // switcher that starts later grabs the keyboard again.
-    const uint32_t focus = XCB_EVENT_MASK_FOCUS_CHANGE, none = XCB_EVENT_MASK_NO_EVENT;
-    xcb_change_window_attributes(x.c, x.screen->root, XCB_CW_EVENT_MASK, &focus);
-    Flush();
-    while (xcb_generic_event_t* e = xcb_poll_for_event(x.c))
-        free(e);
     const xcb_keycode_t alt = KeycodeOf(0xffe9), tab = KeycodeOf(0xff09);
-    Fake(XCB_KEY_PRESS, alt);
-    Fake(XCB_KEY_PRESS, tab);
-    Fake(XCB_KEY_RELEASE, tab);
-    Flush();
     // Alt stays down, as a player's fingers keep it, until the switcher has
     // the keyboard. kwin_x11 hears of the keys from its shortcut service
     // over the message bus, after they have gone by, and its switcher then
-    // grabs the keyboard again: on a busy machine that can take seconds (at
-    // times the root window hears of no new grab; the wait is then at its
-    // end after fifteen). The other window managers take the keys themselves
-    // and have their switcher up once they have handled them (the wait for
-    // the window manager below).
-    const qint64 limit = Manager() == "kwin_x11" ? 15000 : 0;
-    bool ended = false, again = false;
-    pollfd pfd{xcb_get_file_descriptor(x.c), POLLIN, 0};
-    QElapsedTimer held;
-    held.start();
-    for (;;) {
-        while (xcb_generic_event_t* e = xcb_poll_for_event(x.c)) {
-            const uint8_t type = e->response_type & 0x7F;
-            if (type == XCB_FOCUS_IN || type == XCB_FOCUS_OUT) {
-                const uint8_t mode = reinterpret_cast<xcb_focus_in_event_t*>(e)->mode;
-                if (mode == XCB_NOTIFY_MODE_UNGRAB)
-                    ended = true;
-                else if (mode == XCB_NOTIFY_MODE_GRAB && ended)
-                    again = true;
-            }
+    // grabs the keyboard again; on a busy machine that takes seconds, and
+    // now and then it never comes (the switcher cannot grab the keyboard
+    // while the shortcut service still holds it) and the keys did nothing,
+    // and a player presses them again. The other window managers take the
+    // keys themselves and have their switcher up once they have handled
+    // them (the wait for the window manager below).
+    const qint64 limit = Manager() == "kwin_x11" ? 10000 : 0;
+    for (int attempt = 1;; ++attempt) {
+        // The focus events on the root window tell of each grab of the
+        // keyboard and its end: the grab held on Alt+Tab ends as Tab goes
+        // up, and a switcher that starts later grabs the keyboard again.
+        const uint32_t focus = XCB_EVENT_MASK_FOCUS_CHANGE, none = XCB_EVENT_MASK_NO_EVENT;
+        xcb_change_window_attributes(x.c, x.screen->root, XCB_CW_EVENT_MASK, &focus);
+        Flush();
+        while (xcb_generic_event_t* e = xcb_poll_for_event(x.c))
             free(e);
+        Fake(XCB_KEY_PRESS, alt);
+        Fake(XCB_KEY_PRESS, tab);
+        Fake(XCB_KEY_RELEASE, tab);
+        Flush();
+        bool ended = false, again = false;
+        pollfd pfd{xcb_get_file_descriptor(x.c), POLLIN, 0};
+        QElapsedTimer held;
+        held.start();
+        for (;;) {
+            while (xcb_generic_event_t* e = xcb_poll_for_event(x.c)) {
+                const uint8_t type = e->response_type & 0x7F;
+                if (type == XCB_FOCUS_IN || type == XCB_FOCUS_OUT) {
+                    const uint8_t mode = reinterpret_cast<xcb_focus_in_event_t*>(e)->mode;
+                    if (mode == XCB_NOTIFY_MODE_UNGRAB)
+                        ended = true;
+                    else if (mode == XCB_NOTIFY_MODE_GRAB && ended)
+                        again = true;
+                }
+                free(e);
+            }
+            const qint64 left = limit - held.elapsed();
+            if (again || left <= 0 || poll(&pfd, 1, static_cast<int>(left)) <= 0)
+                break;
         }
-        const qint64 left = limit - held.elapsed();
-        if (again || left <= 0 || poll(&pfd, 1, static_cast<int>(left)) <= 0)
-            break;
+        xcb_change_window_attributes(x.c, x.screen->root, XCB_CW_EVENT_MASK, &none);
+        // The window manager has taken Tab before Alt goes up and the
+        // choice is made.
+        SyncWithWindowManager();
+        Fake(XCB_KEY_RELEASE, alt);
+        Flush();
+        if (!SyncWithWindowManager())
+            ADD_FAILURE() << "the window manager did not answer after Alt+Tab";
+        if (limit == 0 || again || attempt == 3)
+            return;
+        std::fprintf(stderr, "%s's switcher did not take the keyboard within %lld ms; Alt+Tab again\n",
+                     Manager().c_str(), static_cast<long long>(held.elapsed()));
     }
-    xcb_change_window_attributes(x.c, x.screen->root, XCB_CW_EVENT_MASK, &none);
-    // The window manager has taken Tab before Alt goes up and the choice is
-    // made.
-    SyncWithWindowManager();
-    Fake(XCB_KEY_RELEASE, alt);
-    Flush();
-    if (!SyncWithWindowManager())
-        ADD_FAILURE() << "the window manager did not answer after Alt+Tab";
 }
 
 QList<uint32_t> Stacking()
@@ -925,6 +932,23 @@ int WmState(uint32_t window)
     if (!r || r->format != 32 || xcb_get_property_value_length(r.get()) < 4)
         return 0;
     return static_cast<int>(*static_cast<const uint32_t*>(xcb_get_property_value(r.get())));
+}
+
+std::string Windows()
+{
+    Connection& x = X();
+    const xcb_atom_t name = Atom(x.c, "_NET_WM_NAME"), utf8 = Atom(x.c, "UTF8_STRING");
+    std::string out;
+    for (uint32_t id : Stacking()) {
+        std::unique_ptr<xcb_get_property_reply_t, decltype(&free)> r(
+            xcb_get_property_reply(x.c, xcb_get_property(x.c, 0, id, name, utf8, 0, 64), nullptr), free);
+        const std::string title = r ? std::string(static_cast<const char*>(xcb_get_property_value(r.get())),
+                                                  static_cast<size_t>(xcb_get_property_value_length(r.get())))
+                                    : std::string();
+        out += (out.empty() ? "" : ", ") + std::to_string(id) + " \"" + title + "\" WM_STATE "
+            + std::to_string(WmState(id));
+    }
+    return out + "; active window " + std::to_string(ActiveWindow());
 }
 
 QImage Screenshot()

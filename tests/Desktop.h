@@ -92,6 +92,10 @@ void AltTab();
 // minimised); returns once it has handled the request.
 void ActivateFromTaskbar(uint32_t window);
 
+// The window manager's windows from the bottom of its stacking up, each with
+// its title and WM_STATE, and its active window: what a failed test reports.
+std::string Windows();
+
 // The window manager's stacking order of the client windows, bottom first.
 QList<uint32_t> Stacking();
 // The window the window manager made active; 0 when none.

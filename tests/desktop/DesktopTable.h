@@ -76,8 +76,10 @@ protected:
     // how it ended if it did not.
     void TearDown() override
     {
-        if (HasFailure())
+        if (HasFailure()) {
             std::fprintf(stderr, "the desktop: %s\n", Desktop::ManagerState().c_str());
+            std::fprintf(stderr, "its windows: %s\n", Desktop::Windows().c_str());
+        }
         PlayTable::TearDown();
     }
     static inline const QString HallTitle = QStringLiteral("桌面测试大厅");
