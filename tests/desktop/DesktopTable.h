@@ -72,8 +72,8 @@ protected:
         ASSERT_TRUE(PumpUntil([&] { return Desktop::ActiveWindow() == Table(); }))
             << "active window " << Desktop::ActiveWindow();
     }
-    // A test that failed says whether the window manager still ran, and
-    // how it ended if it did not.
+    // A test that failed says whether the window manager still ran (and
+    // how it ended if it did not) and what windows it had.
     void TearDown() override
     {
         if (HasFailure()) {
