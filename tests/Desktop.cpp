@@ -106,6 +106,30 @@ bool Exited(pid_t pid)
     return true;
 }
 
+// Ends a program started in a process group of its own, with all it
+// started: asked to end, then, after three seconds, killed; returns once
+// nothing of the group is left (or three seconds more have passed). A
+// program already waited for is left be: its id may be another's by now.
+void EndGroup(pid_t group)
+{
+    if (group <= 0 || group == g_waitedFor)
+        return;
+    const auto gone = [group] {
+        for (int waited = 0; kill(-group, 0) == 0; waited += 10) {
+            if (waited >= 3000)
+                return false;
+            usleep(10000);
+        }
+        return true;
+    };
+    kill(-group, SIGTERM);
+    waitpid(group, nullptr, 0);
+    if (!gone()) {
+        kill(-group, SIGKILL);
+        gone();
+    }
+}
+
 xcb_atom_t Atom(xcb_connection_t* c, const char* name)
 {
     std::unique_ptr<xcb_intern_atom_reply_t, decltype(&free)> r(
@@ -537,10 +561,7 @@ bool Start(const std::string& size, std::string* error)
     // A window manager that ends while it comes up (kwin_x11 does, now and
     // then, on a busy machine) is given one more start.
     if (!StartManager(manager, error)) {
-        if (g_manager > 0 && g_manager != g_waitedFor) {
-            kill(-g_manager, SIGTERM);
-            waitpid(g_manager, nullptr, 0);
-        }
+        EndGroup(g_manager);
         // What it left on the screen goes with it: its name on the root
         // window, its work area, the panels it had taken.
         for (xcb_window_t w : g_panels)
@@ -577,16 +598,7 @@ void Stop()
     // again on the same display number, which the next test's X server may
     // have by then, and replace that test's window manager.
     for (pid_t* pid : {&g_manager, &g_server}) {
-        if (*pid > 0 && *pid != g_waitedFor) {
-            kill(-*pid, SIGTERM);
-            waitpid(*pid, nullptr, 0);
-            for (int waited = 0; kill(-*pid, 0) == 0 && waited < 3000; waited += 10)
-                usleep(10000);
-            if (kill(-*pid, 0) == 0)
-                kill(-*pid, SIGKILL);
-            for (int waited = 0; kill(-*pid, 0) == 0 && waited < 3000; waited += 10)
-                usleep(10000);
-        }
+        EndGroup(*pid);
         *pid = 0;
     }
     if (!g_log.empty())
@@ -620,15 +632,9 @@ QString Missing()
 
 std::string ManagerState()
 {
-    static pid_t ended = 0;
-    static std::string how;
-    if (g_manager > 0 && ended != g_manager && Exited(g_manager)) {
-        ended = g_manager;
-        how = g_howItEnded;
-    }
-    if (g_manager > 0 && ended != g_manager)
+    if (g_manager > 0 && g_manager != g_waitedFor && !Exited(g_manager))
         return Manager() + " runs; the desktop's log ends: " + LogTail();
-    return Manager() + " has ended (" + how + "); the desktop's log ends: " + LogTail();
+    return Manager() + " has ended (" + g_howItEnded + "); the desktop's log ends: " + LogTail();
 }
 
 void WaitForWindowManager()

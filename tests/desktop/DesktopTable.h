@@ -128,16 +128,17 @@ protected:
                 + std::to_string(onScreen.width()) + "x" + std::to_string(onScreen.height()) + ";";
         return why;
     }
+    // "WxH at (x, y)"
+    static std::string Described(const QRect& r)
+    {
+        return std::to_string(r.width()) + "x" + std::to_string(r.height()) + " at (" + std::to_string(r.x()) + ", "
+            + std::to_string(r.y()) + ")";
+    }
     std::string WhereTheTableIs() const
     {
         const Fit now = Fitted();
-        const QRect w = Desktop::Placed(f->Widget());
-        return "table window " + std::to_string(w.width()) + "x" + std::to_string(w.height()) + " at ("
-            + std::to_string(w.x()) + ", " + std::to_string(w.y()) + "), table picture "
-            + std::to_string(now.table.width()) + "x" + std::to_string(now.table.height()) + " at ("
-            + std::to_string(now.table.x()) + ", " + std::to_string(now.table.y()) + ") (fitted "
-            + std::to_string(fitted.table.width()) + "x" + std::to_string(fitted.table.height()) + " at ("
-            + std::to_string(fitted.table.x()) + ", " + std::to_string(fitted.table.y()) + ")), form "
+        return "table window " + Described(Desktop::Placed(f->Widget())) + ", table picture " + Described(now.table)
+            + " (fitted " + Described(fitted.table) + "), form "
             + std::to_string(now.width / 15) + "x" + std::to_string(now.height / 15) + ", in sight "
             + std::to_string(Desktop::InSight(f->Widget())) + (Desktop::Minimised(f->Widget()) ? ", minimised" : "")
             + ", window state " + std::to_string(f->WindowState()) + " qt widget "
@@ -230,13 +231,10 @@ protected:
     std::string Where(const mj::Form& w) const
     {
         const QList<uint32_t> stack = Desktop::Stacking();
-        const QRect placed = Desktop::Placed(w.Widget());
         return w.Name().toStdString() + (w.Visible() ? " shown" : " hidden") + ", stacked at "
             + std::to_string(stack.indexOf(Desktop::WindowOf(w.Widget()))) + " of " + std::to_string(stack.size())
             + " (the table at " + std::to_string(stack.indexOf(Table())) + "), in sight "
-            + std::to_string(Desktop::InSight(w.Widget())) + ", placed " + std::to_string(placed.width()) + "x"
-            + std::to_string(placed.height()) + " at (" + std::to_string(placed.x()) + ", "
-            + std::to_string(placed.y()) + ")";
+            + std::to_string(Desktop::InSight(w.Widget())) + ", placed " + Described(Desktop::Placed(w.Widget()));
     }
     // The screen as the player sees it, for people to look at.
     void Shot(const QString& name)
