@@ -120,6 +120,7 @@ void Hero::ShowHandOfRow(int row)
     const int hand = Num.List(row).trimmed().toInt(&isNumber);
     Operate::LoadRoundRecord(isNumber && hand > 0 && hand <= INT16_MAX ? static_cast<int16_t>(hand) : 0);
     Score& board = form<Score>();
+    board.SetTakesKeyboard(true);
     CentreOverTable(board);
     board.Show();
     board.ZOrder(0);

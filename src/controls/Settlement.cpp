@@ -389,7 +389,7 @@ void ShowRoundResult()
 
     // The board shows this hand's sheet, also over one left open.
     if (table.WindowState() != 1)
-        ShowScoreBoard();
+        ShowScoreBoard(false);
     Settlement::PutSeatsOnBoard(handWinner());
 
     Settlement::ShowContinueLines();

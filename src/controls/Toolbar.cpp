@@ -68,9 +68,10 @@ void RestToolbarButtons(MainForm& table)
     }
 }
 
-void ShowScoreBoard()
+void ShowScoreBoard(bool askedByThePlayer)
 {
     Score& board = form<Score>();
+    board.SetTakesKeyboard(askedByThePlayer);
     Operate::LoadRoundRecord(HandInPlay ? static_cast<int16_t>(RoundNo - 1) : RoundNo);
     CentreOverTable(board);
     board.Show();
@@ -162,7 +163,7 @@ void MainForm::AnNiu_Click(int16_t& index)
         if (form<Score>().Visible())
             form<Score>().Hide();
         else
-            ShowScoreBoard();
+            ShowScoreBoard(true);
         break;
     }
     case 6: { // 历史
@@ -170,6 +171,7 @@ void MainForm::AnNiu_Click(int16_t& index)
         if (hero.Visible()) {
             hero.Hide();
         } else {
+            hero.SetTakesKeyboard(true);
             CentreOverTable(hero);
             hero.Show();
             hero.ZOrder(0);

@@ -73,7 +73,7 @@ void settleDrawnHand()
         hero.Grade(side).AddItem(General::PadRight(QStringLiteral("0"), 9) + QStringLiteral("金币"));
     }
     if (!BossKey) {
-        ShowScoreBoard();
+        ShowScoreBoard(false);
         Settlement::PutSeatsOnBoard(-1);
     }
     Operate::SaveRoundRecord(RoundNo);

@@ -167,7 +167,10 @@ void HandlePlayersQuit(MsgHeader& header)
     table.Sysmsg(0).Clear();
     table.Sysmsg(1).Clear();
     table.Sysmsg(0).AddItem(names + QStringLiteral("退出了游戏！ ") + TimeOfDayText());
+    // The history shows by itself for the player to look at; the break-up
+    // notice over it is what asks for the keyboard.
     Hero& hero = form<Hero>();
+    hero.SetTakesKeyboard(false);
     centreOverTable(hero);
     hero.SetVisible(true);
     hero.Show();
@@ -196,7 +199,9 @@ void HandlePlayersOutOfCoins(MsgHeader& header)
     table.Sysmsg(0).Clear();
     table.Sysmsg(0).AddItem(others + own + QStringLiteral("金币不够，退出游戏！"));
     if (table.WindowState() != 1) {
+        // Shown by itself: the keyboard stays where the player was typing.
         Score& board = form<Score>();
+        board.SetTakesKeyboard(false);
         board.Show();
         board.SetVisible(true);
     }

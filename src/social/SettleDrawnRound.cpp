@@ -48,7 +48,7 @@ void SettleDrawnRound()
         hero.sumScore(side).SetCaption(amount(SessionTotals[side]) + QStringLiteral("金币"));
     }
     if (!BossKey)
-        ShowScoreBoard();
+        ShowScoreBoard(false);
     Settlement::PutSeatsOnBoard(-1);
     Operate::SaveRoundRecord(RoundNo);
     Settlement::FinishPropSettlement();
