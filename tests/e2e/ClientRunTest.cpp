@@ -196,26 +196,44 @@ QString demoSession()
 // server: the login, the keep-alive, the tokens through a lost link and the
 // reconnection, the seating, and leaving at the hall's order. Every frame
 // the client sends is checked byte by byte.
+//
+// The keep-alive runs on the wall clock, and the client may take any time
+// over the frames between the reconnection and the seat names (the first
+// member's information opens the camera, seconds on a busy machine): a
+// keep-alive may fall among them and carries the token of the last frame
+// handled. So the test waits for the client to have handled every frame,
+// and tells a keep-alive after the seating by its seat, not by the time it
+// came.
 TEST_F(ClientRun, TheDemoSessionKeepsItsTokensThroughAReconnection)
 {
     const QString script = demoSession();
     ASSERT_TRUE(script.contains(QStringLiteral("connection 2")));
+    const qsizetype framesSent =
+        script.split(u'\n').filter(QRegularExpression(QStringLiteral("^send "))).size();
     ServerProcess server(script);
     ASSERT_GT(server.Port(), 0) << qPrintable(server.Errors());
+    // The client notes there the code of every frame it has handled, a line each.
+    const QString handledLog = tmp.filePath(QStringLiteral("handled.txt"));
+    env.insert(QStringLiteral("MJ_DISPATCH_TIMES"), handledLog);
+    const auto handled = [&] {
+        QFile file(handledLog);
+        QStringList codes;
+        if (file.open(QIODevice::ReadOnly))
+            for (const QByteArray& line : file.readAll().split('\n'))
+                if (!line.isEmpty())
+                    codes << QString::fromLatin1(line.split(' ').first());
+        return codes;
+    };
     ASSERT_TRUE(startHall(lineFor(server.Port())));
 
     const int second = server.WaitForLine(QStringLiteral("connected 2"));
     ASSERT_GE(second, 0) << qPrintable(hall.Errors());
-    // The first keep-alive after the reconnection answer; the seat names follow it.
-    const int resumed = server.WaitForLine(QStringLiteral("recv 24 "), mjtest::EventWaitMs, server.WaitForLine(QStringLiteral("recv 28 "), mjtest::EventWaitMs, second));
-    ASSERT_GE(resumed, 0) << qPrintable(hall.Errors());
-    // The seat names, right behind, stop the keep-alive: once what waited
-    // for the link is out, none comes within two of its periods.
-    const auto keepAlives = [&] { return server.Received().filter(QStringLiteral("recv 24 ")).size(); };
-    mjtest::PumpUntil([] { return false; }, 2000);
-    const qsizetype seated = keepAlives();
+    // Every frame of the session handled, the seat names among them: from
+    // here on no keep-alive goes out, and two of its periods would show one.
+    ASSERT_TRUE(mjtest::PumpUntil([&] { return handled().size() >= framesSent; }))
+        << qPrintable(handled().join(u' ')) << qPrintable(hall.Errors());
+    EXPECT_EQ(handled().size(), framesSent);
     mjtest::PumpUntil([] { return false; }, 11000);
-    EXPECT_EQ(keepAlives(), seated);
     // The reconnection went through the login's road, so a login counts as
     // pending: the hall's leave request is answered so. Its order to leave
     // now takes the player off seat 4.
@@ -223,7 +241,7 @@ TEST_F(ClientRun, TheDemoSessionKeepsItsTokensThroughAReconnection)
     hall.Send(QStringLiteral("post 0x303"));
     EXPECT_GE(hall.WaitForLine(QStringLiteral("recv 0x466"), mjtest::EventWaitMs, asked), 0);
     hall.Send(QStringLiteral("post 0x400"));
-    ASSERT_GE(server.WaitForLine(QStringLiteral("recv 16 "), mjtest::EventWaitMs, resumed), 0) << qPrintable(hall.Errors());
+    ASSERT_GE(server.WaitForLine(QStringLiteral("recv 16 "), mjtest::EventWaitMs, second), 0) << qPrintable(hall.Errors());
     ASSERT_GE(server.WaitForLine(QStringLiteral("closed 2")), 0);
 
     QByteArray reconnect(272, '\0');
@@ -240,7 +258,16 @@ TEST_F(ClientRun, TheDemoSessionKeepsItsTokensThroughAReconnection)
     // What the client sent, in order, and on which connection.
     QStringList sent;
     int connection = 0;
-    int keepAlivesA = 0, keepAlivesB = 0;
+    // The keep-alives' tokens, in the order the server gave them: A with the
+    // login, B with the props frame before the link dropped, C with the
+    // members' information after the reconnection. The reconnection answer
+    // carries C as well, but its token is not taken: the keep-alive the
+    // server waits for behind it still carries B. Every keep-alive carries
+    // seat 0: one after the seating would carry the own seat.
+    const uint16_t tokens[] = {0x1234, 0x5678, 0x9abc};
+    int keepAlivesBy[3] = {0, 0, 0};
+    int token = 0;
+    bool reconnected = false, resumed = false;
     for (const QString& line : server.Lines()) {
         if (line.startsWith(QStringLiteral("connected ")))
             connection = line.section(u' ', 1).toInt();
@@ -254,19 +281,23 @@ TEST_F(ClientRun, TheDemoSessionKeepsItsTokensThroughAReconnection)
             EXPECT_EQ(connection, 1);
             EXPECT_EQ(line.section(u' ', 7).toLower(), expectedLoginHex());
             break;
-        case 24:
-            // Token A until the props frame brought B; B ever after.
-            if (keepAlivesB == 0 && f == keepAlive(0x1234)) {
-                EXPECT_EQ(connection, 1);
-                ++keepAlivesA;
-            } else {
-                EXPECT_EQ(f, keepAlive(0x5678));
-                ++keepAlivesB;
+        case 24: {
+            while (token < 2 && f != keepAlive(tokens[token]))
+                ++token;
+            EXPECT_EQ(f, keepAlive(tokens[token])) << "out of the tokens' order, or not on seat 0";
+            ++keepAlivesBy[token];
+            EXPECT_TRUE(token != 0 || connection == 1);
+            EXPECT_TRUE(token != 2 || resumed);
+            if (reconnected && !resumed) {
+                EXPECT_EQ(token, 1) << "the reconnection answer's token was taken";
+                resumed = true;
             }
             break;
+        }
         case 28:
             EXPECT_EQ(connection, 2);
             EXPECT_EQ(f, reconnect);
+            reconnected = true;
             break;
         case 16:
             EXPECT_EQ(connection, 2);
@@ -277,8 +308,9 @@ TEST_F(ClientRun, TheDemoSessionKeepsItsTokensThroughAReconnection)
         }
         sent << QString::number(f[3]);
     }
-    EXPECT_EQ(keepAlivesA, 1);
-    EXPECT_GE(keepAlivesB, 2);
+    EXPECT_GE(keepAlivesBy[0], 1);
+    EXPECT_GE(keepAlivesBy[1], 1);
+    EXPECT_TRUE(resumed);
     EXPECT_EQ(sent.first(), QStringLiteral("18"));
     EXPECT_EQ(sent.count(QStringLiteral("28")), 1);
     EXPECT_EQ(sent.last(), QStringLiteral("16"));
