@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/prctl.h>
@@ -28,6 +29,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <random>
 #include <sstream>
 #include <vector>
 
@@ -50,6 +52,12 @@ constexpr int StartLimitMs = 60000;
 // The folder the window manager keeps its settings in, this desktop's own.
 std::string g_home;
 
+// The mark in the environment of everything the desktop starts ("NAME=token",
+// this desktop's own token), which whatever they start in turn inherits:
+// what the window manager's message bus starts, and what leaves the process
+// group it was started in, carries it too.
+std::string g_mark;
+
 // Starts `argv` with its output into the desktop log, in a process group of
 // its own (so that what it starts in turn ends with it), with `env` added to
 // its environment; the child ends with this process. Descriptors not marked
@@ -61,6 +69,8 @@ pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>
         return pid;
     setpgid(0, 0);
     prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (!g_mark.empty())
+        putenv(const_cast<char*>(g_mark.c_str()));
     for (const std::string& e : env)
         putenv(const_cast<char*>(e.c_str()));
     const int log = open(g_log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
@@ -128,6 +138,187 @@ void EndGroup(pid_t group)
         kill(-group, SIGKILL);
         gone();
     }
+}
+
+// ---- The guard ----------------------------------------------------------------
+//
+// What the desktop started is ended by Stop() when the test program ends as
+// it should. A test program that a signal ends (its time limit's TERM, a
+// KILL) never gets there: its children hear of it (PR_SET_PDEATHSIG), but
+// not what they started in turn. dbus-run-session, told to end, leaves its
+// bus (dbus-daemon) and what the bus started (at-spi-bus-launcher with a bus
+// of its own, kglobalaccel5) running. The guard, a process of its own
+// outside the test program's process tree, group and session, waits on a
+// pipe whose other end only the test program holds; the pipe closes when
+// the test program ends, however it ends, and the guard then ends every
+// process that carries the desktop's mark, the X server last. Stop() closes
+// the pipe itself and waits until the guard is done.
+int g_guardLine = -1;
+// The guard writes what it had to end here; the pipe closes when it is done.
+int g_guardReport = -1;
+
+// The entries of a process's environment, as it started.
+bool CarriesMark(const std::string& pid, const std::string& mark)
+{
+    const int fd = open(("/proc/" + pid + "/environ").c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    std::string environment;
+    char buf[4096];
+    for (ssize_t n; (n = read(fd, buf, sizeof buf)) > 0;)
+        environment.append(buf, static_cast<size_t>(n));
+    close(fd);
+    for (size_t at = 0; at < environment.size();) {
+        size_t end = environment.find('\0', at);
+        if (end == std::string::npos)
+            end = environment.size();
+        if (environment.compare(at, end - at, mark) == 0)
+            return true;
+        at = end + 1;
+    }
+    return false;
+}
+
+std::string ProcFile(pid_t pid, const char* name)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/" + name);
+    std::string text;
+    std::getline(in, text);
+    return text;
+}
+
+// Still running: there, and neither a zombie nor dead.
+bool Running(pid_t pid)
+{
+    const std::string stat = ProcFile(pid, "stat");
+    const size_t close = stat.rfind(')');
+    return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] != 'Z' && stat[close + 2] != 'X';
+}
+
+// The running processes that carry the mark (a zombie's environment reads
+// empty), the guard itself left out.
+std::vector<pid_t> Marked(const std::string& mark)
+{
+    std::vector<pid_t> found;
+    DIR* proc = opendir("/proc");
+    if (!proc)
+        return found;
+    while (const dirent* e = readdir(proc)) {
+        const std::string name = e->d_name;
+        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        const pid_t pid = static_cast<pid_t>(std::stol(name));
+        if (pid != getpid() && CarriesMark(name, mark))
+            found.push_back(pid);
+    }
+    closedir(proc);
+    return found;
+}
+
+// Ends every process that carries the mark: first all but the X server,
+// then the X server (a window manager whose X server goes away first may
+// start itself again), each asked to end and, a second later, killed;
+// again until none is left, since what ends may have started more. Returns
+// what it ended, for the report.
+std::string EndMarked(const std::string& mark)
+{
+    std::string ended;
+    for (const bool server : {false, true}) {
+        for (int round = 0; round < 20; ++round) {
+            std::vector<pid_t> left;
+            for (const pid_t pid : Marked(mark))
+                if ((ProcFile(pid, "comm") == "Xvfb") == server)
+                    left.push_back(pid);
+            if (left.empty())
+                break;
+            const auto signalThoseLeft = [&left](int signal) {
+                for (const pid_t pid : left)
+                    if (Running(pid))
+                        kill(pid, signal);
+                for (int waited = 0; waited < 1000 && std::any_of(left.begin(), left.end(), Running); waited += 10)
+                    usleep(10000);
+            };
+            for (const pid_t pid : left)
+                ended += (ended.empty() ? "" : ", ") + ProcFile(pid, "comm") + " (" + std::to_string(pid) + ")";
+            signalThoseLeft(SIGTERM);
+            signalThoseLeft(SIGKILL);
+        }
+    }
+    return ended;
+}
+
+// Starts the guard and gives the desktop its mark; without a guard (no pipe
+// or process to be had) the desktop goes without.
+void StartGuard()
+{
+    std::random_device random;
+    g_mark = "MJ_TEST_DESKTOP_OF=" + std::to_string(getpid()) + "-" + std::to_string(random()) + "-"
+        + std::to_string(random());
+    int line[2], report[2];
+    if (pipe2(line, O_CLOEXEC) != 0)
+        return;
+    if (pipe2(report, O_CLOEXEC) != 0) {
+        close(line[0]);
+        close(line[1]);
+        return;
+    }
+    const pid_t first = fork();
+    if (first == 0) {
+        // Out of the test program's session and process group, and, its
+        // first child gone, out of its process tree: what ends the test
+        // program and all it started (a time limit that ends a process tree
+        // or group, a terminal's Ctrl+C) leaves the guard be.
+        setsid();
+        if (fork() != 0)
+            _exit(0);
+        close(line[1]);
+        close(report[0]);
+        for (const int s : {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGPIPE})
+            signal(s, SIG_IGN);
+        const int devnull = open("/dev/null", O_RDWR);
+        if (devnull >= 0) {
+            dup2(devnull, STDIN_FILENO);
+            dup2(devnull, STDOUT_FILENO);
+            dup2(devnull, STDERR_FILENO);
+            close(devnull);
+        }
+        char c;
+        for (ssize_t n; (n = read(line[0], &c, 1)) != 0;)
+            if (n < 0 && errno != EINTR)
+                break;
+        const std::string ended = EndMarked(g_mark);
+        if (!ended.empty() && write(report[1], ended.data(), ended.size()) < 0)
+            _exit(1);
+        _exit(0);
+    }
+    close(line[0]);
+    close(report[1]);
+    if (first < 0) {
+        close(line[1]);
+        close(report[0]);
+        return;
+    }
+    waitpid(first, nullptr, 0);
+    g_guardLine = line[1];
+    g_guardReport = report[0];
+}
+
+// Sets the guard to work and returns once it is done (or has taken a minute);
+// what it had to end, empty when nothing was left.
+std::string EndGuard()
+{
+    if (g_guardLine < 0)
+        return std::string();
+    close(g_guardLine);
+    g_guardLine = -1;
+    std::string ended;
+    pollfd pfd{g_guardReport, POLLIN, 0};
+    char buf[512];
+    for (ssize_t n; poll(&pfd, 1, StartLimitMs) > 0 && (n = read(g_guardReport, buf, sizeof buf)) > 0;)
+        ended.append(buf, static_cast<size_t>(n));
+    close(g_guardReport);
+    g_guardReport = -1;
+    return ended;
 }
 
 xcb_atom_t Atom(xcb_connection_t* c, const char* name)
@@ -224,6 +415,20 @@ xcb_window_t Dock(int16_t y, uint16_t width, uint16_t height, uint32_t colour, c
     }
     // Never given the keyboard: WM_HINTS with input False.
     SetProperty32(w, "WM_HINTS", Atom(x.c, "WM_HINTS"), {1, 0, 0, 0, 0, 0, 0, 0, 0});
+    // Where it stands and how large it is, as the user set them (as a
+    // panel's own settings do): WM_NORMAL_HINTS with a user- and
+    // program-specified position and size. A window manager places a window
+    // without a position of its own like any other (openbox by its placement
+    // policy, kwin_x11 by its own), dock or not; with one it keeps the
+    // window where it asks.
+    constexpr uint32_t UserPosition = 1, UserSize = 2, ProgramPosition = 4, ProgramSize = 8;
+    std::vector<uint32_t> hints(18, 0);
+    hints[0] = UserPosition | UserSize | ProgramPosition | ProgramSize;
+    hints[1] = 0;
+    hints[2] = static_cast<uint32_t>(y);
+    hints[3] = width;
+    hints[4] = height;
+    SetProperty32(w, "WM_NORMAL_HINTS", XCB_ATOM_WM_SIZE_HINTS, hints);
     xcb_map_window(x.c, w);
     return w;
 }
@@ -454,6 +659,32 @@ std::vector<std::string> ManagerCommand(const std::string& manager)
     return args;
 }
 
+// Where the window manager shows the panels that are not on the screen's
+// top and bottom rows, all across it, as a player's panels are; empty when
+// both are there.
+std::string PanelsOffTheirEdges()
+{
+    Connection& x = X();
+    const int w = x.screen->width_in_pixels, h = x.screen->height_in_pixels;
+    const auto describe = [](const QRect& r) {
+        return std::to_string(r.width()) + "x" + std::to_string(r.height()) + " at (" + std::to_string(r.x()) + ", "
+            + std::to_string(r.y()) + ")";
+    };
+    const struct {
+        const char* name;
+        QRect edge;
+    } panels[] = {{"top", QRect(0, 0, w, PanelHeight)}, {"bottom", QRect(0, h - PanelHeight, w, PanelHeight)}};
+    std::string off;
+    for (size_t i = 0; i < 2 && i < g_panels.size(); ++i) {
+        const Placement shown = PlacedOf(g_panels[i]);
+        if (!shown.viewable || shown.rect != panels[i].edge)
+            off += std::string(off.empty() ? "" : "; ") + "put the " + panels[i].name + " panel at "
+                + describe(shown.rect) + (shown.viewable ? "" : " unmapped") + ", not on the screen's "
+                + panels[i].name + " rows (" + describe(panels[i].edge) + ")";
+    }
+    return off;
+}
+
 } // namespace
 
 // Starts the window manager and opens the panels; false, with the reason,
@@ -514,13 +745,35 @@ static bool StartManager(const std::string& manager, std::string* error)
         while (xcb_generic_event_t* e = xcb_poll_for_event(x.c))
             free(e);
     }
-    return true;
+    // ... and shows them where a player's panels are, once it has placed
+    // and mapped them (kwin_x11 maps a dock a moment after it has taken its
+    // strut): the tests of a table that stays above them meet them on the
+    // screen's top and bottom rows.
+    QElapsedTimer placing;
+    placing.start();
+    for (;;) {
+        if (!SyncWithWindowManager()) {
+            *error = manager + " did not answer once it had taken the panels: " + LogTail();
+            return false;
+        }
+        const std::string off = PanelsOffTheirEdges();
+        if (off.empty())
+            return true;
+        if (placing.elapsed() > 5000) {
+            *error = manager + " " + off;
+            return false;
+        }
+        poll(&xfd, 1, 50);
+        while (xcb_generic_event_t* e = xcb_poll_for_event(x.c))
+            free(e);
+    }
 }
 
 bool Start(const std::string& size, std::string* error)
 {
     const char* tmp = getenv("TMPDIR");
     g_log = std::string(tmp && *tmp ? tmp : "/tmp") + "/desktop-" + std::to_string(getpid()) + ".log";
+    StartGuard();
     int fds[2];
     if (pipe(fds) != 0) {
         *error = "no pipe for the X server's display number";
@@ -601,6 +854,10 @@ void Stop()
         EndGroup(*pid);
         *pid = 0;
     }
+    // What left their process groups (and would otherwise run on) goes too.
+    const std::string left = EndGuard();
+    if (!left.empty())
+        std::fprintf(stderr, "the desktop left running: %s; ended now\n", left.c_str());
     if (!g_log.empty())
         unlink(g_log.c_str());
     g_panels.clear();
@@ -923,6 +1180,30 @@ void MinimiseThroughTheWindowManager(const QWidget* window)
     AskWindowManager(WindowOf(window), "WM_CHANGE_STATE", {IconicState, 0, 0, 0, 0});
 }
 
+namespace {
+
+// A state added to the window, asked of the window manager by a pager (source
+// 2) on the player's behalf.
+void AddNetWmState(const QWidget* window, const char* first, const char* second)
+{
+    constexpr uint32_t Add = 1, FromAPager = 2;
+    Connection& x = X();
+    AskWindowManager(WindowOf(window), "_NET_WM_STATE",
+                     {Add, Atom(x.c, first), second ? Atom(x.c, second) : 0, FromAPager, 0});
+}
+
+} // namespace
+
+void MaximiseThroughTheWindowManager(const QWidget* window)
+{
+    AddNetWmState(window, "_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ");
+}
+
+void FullScreenThroughTheWindowManager(const QWidget* window)
+{
+    AddNetWmState(window, "_NET_WM_STATE_FULLSCREEN", nullptr);
+}
+
 void ActivateFromTaskbar(uint32_t window)
 {
     // Source 2: a pager or taskbar, on the player's behalf.
@@ -943,6 +1224,8 @@ int WmState(uint32_t window)
 std::string Windows()
 {
     Connection& x = X();
+    if (!x.screen)
+        return "none: no desktop";
     const xcb_atom_t name = Atom(x.c, "_NET_WM_NAME"), utf8 = Atom(x.c, "UTF8_STRING");
     std::string out;
     for (uint32_t id : Stacking()) {
@@ -979,6 +1262,97 @@ QImage Screenshot()
             memcpy(shot.scanLine(top + row), data + static_cast<size_t>(row) * w * 4, static_cast<size_t>(w) * 4);
     }
     return shot;
+}
+
+namespace {
+
+// The rectangles of the windows the window manager shows above `id`, each
+// with a margin for what a compositing window manager draws around a frame
+// (its shadow).
+std::vector<QRect> FramesAbove(uint32_t id)
+{
+    const QList<uint32_t> stack = Stacking();
+    std::vector<QRect> above;
+    for (qsizetype i = stack.indexOf(id) + 1; i > 0 && i < stack.size(); ++i) {
+        const Placement frame = PlacedOf(FrameOf(stack[i]));
+        if (frame.viewable && WmState(stack[i]) != static_cast<int>(IconicState))
+            above.push_back(frame.rect.adjusted(-32, -32, 32, 32));
+    }
+    return above;
+}
+
+// The rows of the screen (first, last) where the window shows other than its
+// own rendering of itself: rows where more than a quarter of the window's
+// pixels in sight differ from what it drew there (a blinking caret or a
+// changing number never fills a quarter of a row); with how many of those
+// pixels are black (nothing drawn there).
+struct Difference {
+    std::vector<std::pair<int, int>> rows;
+    long differing = 0, black = 0;
+};
+
+Difference Compare(const QImage& screen, const QImage& own, QPoint origin, const std::vector<QRect>& above)
+{
+    Difference d;
+    const QRect on = QRect(origin, own.size()).intersected(screen.rect());
+    for (int y = on.top(); y <= on.bottom(); ++y) {
+        int compared = 0, differing = 0, black = 0;
+        const auto* shown = reinterpret_cast<const QRgb*>(screen.constScanLine(y));
+        const auto* drawn = reinterpret_cast<const QRgb*>(own.constScanLine(y - origin.y()));
+        for (int x = on.left(); x <= on.right(); x += 2) {
+            if (std::any_of(above.begin(), above.end(), [&](const QRect& r) { return r.contains(x, y); }))
+                continue;
+            ++compared;
+            const QRgb a = shown[x], b = drawn[x - origin.x()];
+            if (std::abs(qRed(a) - qRed(b)) > 16 || std::abs(qGreen(a) - qGreen(b)) > 16
+                || std::abs(qBlue(a) - qBlue(b)) > 16) {
+                ++differing;
+                black += (a & 0xFFFFFF) == 0;
+            }
+        }
+        if (compared == 0 || differing * 4 <= compared)
+            continue;
+        d.differing += differing;
+        d.black += black;
+        if (!d.rows.empty() && d.rows.back().second == y - 1)
+            d.rows.back().second = y;
+        else
+            d.rows.emplace_back(y, y);
+    }
+    return d;
+}
+
+} // namespace
+
+std::string NotAsDrawn(QWidget* window)
+{
+    const uint32_t id = WindowOf(window);
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        // The application has painted what it had to, and the window
+        // manager has drawn the screen since.
+        CaughtUp();
+        QCoreApplication::processEvents();
+        WaitForPaint();
+        const QImage own = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage screen = Screenshot();
+        if (screen.isNull() || own.isNull())
+            return "no picture of the screen or of the window";
+        const Difference d = Compare(screen, own, PlacedOf(id).rect.topLeft(), FramesAbove(id));
+        if (d.rows.empty())
+            return std::string();
+        // The screen may still be on its way to what was drawn last.
+        if (waited.elapsed() >= 3000) {
+            std::string rows;
+            for (const auto& [first, last] : d.rows)
+                rows += (rows.empty() ? "" : ", ") + std::to_string(first) + "-" + std::to_string(last);
+            return "the screen's rows " + rows + " show other than the window drew there ("
+                + std::to_string(d.black * 100 / std::max(1L, d.differing)) + "% of those pixels black)";
+        }
+        pollfd none{-1, 0, 0};
+        poll(&none, 0, 50);
+    }
 }
 
 } // namespace mjtest::Desktop

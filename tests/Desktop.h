@@ -92,6 +92,7 @@ void AltTab();
 // minimised); returns once it has handled the request.
 void ActivateFromTaskbar(uint32_t window);
 
+
 // The window manager's windows from the bottom of its stacking up, each with
 // its title and WM_STATE, and its active window: what a failed test reports.
 std::string Windows();
@@ -122,7 +123,21 @@ bool IsPanel(uint32_t window);
 // What a player does through the window manager: minimise the window (its
 // minimise button or key); returns once the window manager has handled it.
 void MinimiseThroughTheWindowManager(const QWidget* window);
+// What a player does through the window manager: maximise the window (its
+// maximise button or key), asked as a taskbar or pager asks it; returns once
+// the window manager has handled it.
+void MaximiseThroughTheWindowManager(const QWidget* window);
+// The same, showing the window full-screen (the window manager's key or its
+// window menu).
+void FullScreenThroughTheWindowManager(const QWidget* window);
 // The root window as the screen shows it.
 QImage Screenshot();
+// Where the screen shows the window, in the part of it no other window
+// covers, other than the window's own rendering of itself (the rows of the
+// screen, and how much of it is black: never drawn, or the window shown away
+// from its place); empty when the screen shows it as drawn. Waits first until
+// the application has painted and the window manager has drawn the screen
+// since, and gives the screen up to three seconds to catch up.
+std::string NotAsDrawn(QWidget* window);
 
 } // namespace mjtest::Desktop

@@ -51,7 +51,16 @@ protected:
     {
         QWidget::changeEvent(e);
         if (form_ && e->type() == QEvent::WindowStateChange)
-            form_->WindowStateChanged();
+            form_->WindowStateChanged(e->spontaneous());
+    }
+    // Each state the window system reports for the window, also one the
+    // widget already has (which the widget is not told of).
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (form_ && watched == windowHandle() && e->type() == QEvent::WindowStateChange && e->spontaneous()
+            && (windowHandle()->windowStates() & Qt::WindowMinimized))
+            form_->minimisePending_ = false;
+        return false;
     }
     void closeEvent(QCloseEvent* e) override
     {
@@ -252,10 +261,13 @@ void Form::ResizeFromWindow(QSize size)
 {
     if (size == expectedSize_ || (widget_->windowState() & Qt::WindowMinimized))
         return;
-    // The size a window manager gives a window it shows full-screen or
-    // maximised of its own accord is the window manager's, not the form's;
-    // so is the screen's size of the table that covers it, whenever the
-    // window manager reports it.
+    // The size a window manager gives a window it shows full-screen, or
+    // maximised other than at the form's asking (of its own accord, or at
+    // the player's key), is the window manager's, not the form's: the form
+    // keeps the size the window comes back to when it is restored, and a
+    // smaller table the player maximised stays smaller than the screen, its
+    // maximised state the form's. So is the screen's size of the table that
+    // covers it, whenever the window manager reports it.
     if (CoversTheScreen() || widget_->windowState() & Qt::WindowFullScreen
         || (widget_->windowState() & Qt::WindowMaximized && !maximised_))
         return;
@@ -275,12 +287,27 @@ void Form::MoveFromWindow(QPoint position)
     top_ = position.y() / PixelsPerTwip;
 }
 
-void Form::WindowStateChanged()
+void Form::WindowStateChanged(bool fromWindowSystem)
 {
     // Only a change of the form's own state (minimised, restored, maximised)
     // is one; a window manager showing the window full-screen or maximising
     // it is not.
     const int16_t state = WindowState();
+    // The program asked for the window to be minimised and the window
+    // manager has not done it yet: a state the window system reports in the
+    // meantime (one it read from the window's properties before the window
+    // manager got to the request) is not the player bringing the window
+    // back. Taken as a restore, it would bring the table to the front and
+    // ask for it to be activated, which the window manager, having
+    // minimised it meanwhile, would take as a request to restore it. The
+    // form stays minimised and asks once more.
+    if (fromWindowSystem && minimisePending_ && state != 1) {
+        Qt::WindowStates s = widget_->windowState() | Qt::WindowMinimized;
+        if (CoversTheScreen())
+            s |= Qt::WindowFullScreen;
+        widget_->setWindowState(s);
+        return;
+    }
     if (state == reportedState_)
         return;
     reportedState_ = state;
@@ -328,11 +355,16 @@ int16_t Form::WindowState() const
     const Qt::WindowStates s = widget_ ? widget_->windowState() : Qt::WindowNoState;
     if (s & Qt::WindowMinimized)
         return 1;
-    // Maximised is what the form asked for: a window manager that maximises
-    // a window of the screen's size, or shows it full-screen, leaves the
-    // form in its normal state, and bringing the form back to its normal
-    // state must not undo what the window manager did.
+    // Maximised is what the form asked for, or what the player did with the
+    // window manager's key or button to a window smaller than the screen
+    // (also showing it full-screen). A window manager that maximises a table
+    // as wide or as high as the screen of its own accord, or shows it
+    // full-screen, leaves the form in its normal state, and bringing the
+    // form back to its normal state must not undo what the window manager
+    // did.
     if (maximised_ && (s & Qt::WindowMaximized))
+        return 2;
+    if ((s & (Qt::WindowMaximized | Qt::WindowFullScreen)) && !CoversTheScreen())
         return 2;
     return 0;
 }
@@ -344,12 +376,28 @@ void Form::SetWindowState(int16_t value)
     if (!widget_)
         return;
     minimisedByProgram_ = value == 1;
+    // Until the window manager reports the window minimised (see
+    // WindowStateChanged); only under a window manager, which reports it.
+    // Asked again while the program already has it minimised (the boss key
+    // minimises twice), the request stands as it was: a window manager that
+    // has already reported the window minimised reports nothing more.
+    const QString platform = QGuiApplication::platformName();
+    if (value != 1)
+        minimisePending_ = false;
+    else if (!(widget_->windowState() & Qt::WindowMinimized))
+        minimisePending_ = platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
+    if (minimisePending_ && widget_->windowHandle())
+        widget_->windowHandle()->installEventFilter(widget_);
     ForgetMinimiseNotAskedFor();
-    // Minimising keeps the window manager's states, so that the window comes
-    // back as it was; only the form's own maximised state is taken back.
+    // Minimising keeps the window manager's states and the player's
+    // maximise, so that the window comes back as it was; only the form's own
+    // maximised state is taken back. The normal state also takes back the
+    // player's maximise or full-screen of a window smaller than the screen.
     Qt::WindowStates s = widget_->windowState() & ~Qt::WindowMinimized;
     if (maximised_ && value != 2)
         s &= ~Qt::WindowMaximized;
+    if (value == 0 && !CoversTheScreen())
+        s &= ~(Qt::WindowMaximized | Qt::WindowFullScreen);
     maximised_ = value == 2;
     if (value == 1)
         s |= Qt::WindowMinimized;

@@ -177,7 +177,7 @@ private:
     void ForgetMinimiseNotAskedFor();
     void ResizeFromWindow(QSize size);
     void MoveFromWindow(QPoint position);
-    void WindowStateChanged();
+    void WindowStateChanged(bool fromWindowSystem);
     // Taken away by an unload: hidden, timers stopped, no more events.
     void Dismantle();
 
@@ -195,6 +195,9 @@ private:
     // The program set WindowState 1 (the window manager's minimising is not
     // counted).
     bool minimisedByProgram_ = false;
+    // The program asked for the minimised state and the window system has
+    // not yet reported the window minimised.
+    bool minimisePending_ = false;
     // The state last reported with Form_Resize.
     int16_t reportedState_ = 0;
     int16_t alpha_ = 255;

@@ -71,6 +71,17 @@ protected:
             Desktop::ActivateFromTaskbar(Table());
         ASSERT_TRUE(PumpUntil([&] { return Desktop::ActiveWindow() == Table(); }))
             << "active window " << Desktop::ActiveWindow();
+        // A table smaller than the screen is an ordinary window, which the
+        // window manager places beside its panels: the place is the window
+        // manager's, the size stays the fit's.
+        if (const QSize screen = f->Widget()->screen()->geometry().size();
+            f->Widget()->width() < screen.width() && f->Widget()->height() < screen.height()) {
+            const Fit placed = Fitted();
+            ASSERT_TRUE(placed.width == fitted.width && placed.height == fitted.height
+                        && placed.table.size() == fitted.table.size())
+                << WhereTheTableIs();
+            fitted = placed;
+        }
     }
     // A test that failed says whether the window manager still ran (and
     // how it ended if it did not) and what windows it had.
@@ -126,6 +137,11 @@ protected:
         if (!onScreen.contains(fitted.table))
             why += " the window shows at " + std::to_string(onScreen.x()) + ", " + std::to_string(onScreen.y()) + " "
                 + std::to_string(onScreen.width()) + "x" + std::to_string(onScreen.height()) + ";";
+        // ... and the screen shows it as the table drew itself: no band of
+        // it left unpainted, nothing of it shown away from its place.
+        if (why.empty())
+            if (const std::string drawn = Desktop::NotAsDrawn(f->Widget()); !drawn.empty())
+                why += " " + drawn + ";";
         return why;
     }
     // "WxH at (x, y)"
@@ -239,9 +255,14 @@ protected:
     // The screen as the player sees it, for people to look at.
     void Shot(const QString& name)
     {
-        // The windows the window manager uncovered paint themselves first.
-        QCoreApplication::processEvents();
-        QCoreApplication::processEvents();
+        // As a player sees it a moment later: the window manager has handled
+        // what came before, the program has painted what it uncovered and
+        // the window manager has drawn the screen since (a window manager
+        // that animates a restore has put the table in its place).
+        Desktop::CaughtUp();
+        if (Desktop::InSight(f->Widget()) > 0)
+            if (const std::string drawn = Desktop::NotAsDrawn(f->Widget()); !drawn.empty())
+                std::fprintf(stderr, "the picture %s: %s\n", name.toUtf8().constData(), drawn.c_str());
         Desktop::Screenshot().save(ArtifactDir()
                                    + QStringLiteral("/desktop-%1-%2-%3.png")
                                          .arg(name, QString::fromStdString(Desktop::Manager()),

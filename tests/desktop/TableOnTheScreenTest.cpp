@@ -85,6 +85,46 @@ TEST_P(TableOnTheScreen, StaysWholeAboveThePanelsThroughHandsBossKeyAndMinimise)
     Hand(4);
 }
 
+// On a screen larger than the table, the table is an ordinary window: a
+// maximise (or full-screen) the player asks of the window manager is the
+// table's maximised state, and the next hand's banker frame brings the table
+// back to its normal state, whole at its fitted place and size.
+TEST_P(TableOnTheScreen, ThePlayersMaximiseOfASmallerTableIsUndoneByTheNextHand)
+{
+    ExpectWhole("the first show");
+    const QRect normal = Desktop::Placed(f->Widget());
+    const QSize screen = f->Widget()->screen()->geometry().size();
+    ASSERT_TRUE(normal.width() < screen.width() && normal.height() < screen.height())
+        << "the table is not smaller than the screen: " << WhereTheTableIs();
+    // Seated: the seating's own restore is over before the player acts.
+    LoginDone = 0;
+    OthersSeated = 0;
+    for (const char* name : {"east", "south", "west"})
+        mjtest::Dispatch(frames::UserInfo(0).Name(QString::fromLatin1(name)).Account(name));
+    ASSERT_EQ(OthersSeated, 3);
+    ExpectWhole("the seating");
+
+    const struct {
+        const char* what;
+        void (*ask)(const QWidget*);
+        uint8_t banker;
+    } cases[] = {
+        {"the player's maximise", Desktop::MaximiseThroughTheWindowManager, 8},
+        {"the player's full-screen", Desktop::FullScreenThroughTheWindowManager, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.ask(f->Widget());
+        ASSERT_TRUE(mjtest::PumpUntil([&] {
+            return f->WindowState() == 2 && Desktop::Placed(f->Widget()).size() != normal.size();
+        })) << WhereTheTableIs() << ", placed at first " << Described(normal);
+        Shot(QString::fromUtf8(c.what).replace(' ', '-'));
+        Hand(c.banker);
+        EXPECT_TRUE(mjtest::PumpUntil([&] { return Desktop::Placed(f->Widget()) == normal; }))
+            << WhereTheTableIs() << ", placed at first " << Described(normal);
+    }
+}
+
 MJ_DESKTOP_CASES(TableOnTheScreen);
 
 } // namespace

@@ -197,21 +197,29 @@ TEST_F(Forms, ResizeComesOnFirstShowOnSizeChangesAndOnWindowStateChanges)
     EXPECT_EQ(mjtest::ErrorOf([&] { f.SetWindowState(3); }), ErrInvalidPropertyValue);
 }
 
-// What a window manager does of its own accord (maximising a window of the
-// screen's size, showing it full-screen) is not the form's state, and
-// bringing the form back to its normal state leaves the window as the window
-// manager has it; the maximising the form asks for is its own.
-TEST_F(Forms, AWindowManagersMaximisingIsNotTheFormsState)
+// A window smaller than the screen that the player maximises or shows
+// full-screen through the window manager is maximised for the form: a
+// minimise keeps that for the window's return, and the normal state takes it
+// back. What a window manager does of its own accord to a table that covers
+// the screen is not the form's state (the desktop tests, under window
+// managers that maximise such a window); the maximising the form asks for
+// is its own.
+TEST_F(Forms, APlayersMaximiseOfAWindowSmallerThanTheScreenIsTheFormsState)
 {
     frmExit& f = form<frmExit>();
     f.Show();
-    for (const Qt::WindowState managers : {Qt::WindowMaximized, Qt::WindowFullScreen}) {
-        SCOPED_TRACE(managers);
-        f.Widget()->setWindowState(managers);
-        EXPECT_EQ(f.WindowState(), 0);
+    for (const Qt::WindowState players : {Qt::WindowMaximized, Qt::WindowFullScreen}) {
+        SCOPED_TRACE(players);
+        f.Widget()->setWindowState(players);
+        EXPECT_EQ(f.WindowState(), 2);
+        f.SetWindowState(1);
+        EXPECT_EQ(f.WindowState(), 1);
+        // Restored from the taskbar: as it was.
+        f.Widget()->setWindowState(f.Widget()->windowState() & ~Qt::WindowMinimized);
+        EXPECT_EQ(f.WindowState(), 2);
         f.SetWindowState(0);
-        EXPECT_TRUE(f.Widget()->windowState() & managers);
-        f.Widget()->setWindowState(Qt::WindowNoState);
+        EXPECT_EQ(f.WindowState(), 0);
+        EXPECT_FALSE(f.Widget()->windowState() & players);
     }
     f.SetWindowState(2);
     EXPECT_EQ(f.WindowState(), 2);

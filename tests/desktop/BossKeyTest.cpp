@@ -1,0 +1,100 @@
+// The boss key on a player's desktop: F1 in the chat line with the chat
+// window open, or a click on 隐藏, minimises the table at once and it stays
+// minimised, however often the player has brought the table back with
+// Alt+Tab before. The hall hears "minimize" from each step of the key and
+// nothing of a restore.
+#include "DesktopTable.h"
+
+#include "social/Talk.h"
+
+#include <cstdlib>
+#include <cstring>
+
+using namespace mj;
+namespace Desktop = mjtest::Desktop;
+
+namespace {
+
+class BossKey : public mjtest::OnTheDesktop {
+protected:
+    // The table is minimised: the window manager has it iconic and shows
+    // nothing of it, and the form's window state says so.
+    bool Hidden() const
+    {
+        return f->WindowState() == 1 && Desktop::WmState(Table()) == 3 && Desktop::InSight(f->Widget()) == 0;
+    }
+    std::string State() const
+    {
+        return WhereTheTableIs() + ", WM_STATE " + std::to_string(Desktop::WmState(Table())) + ", active window "
+            + std::to_string(Desktop::ActiveWindow()) + ", the table " + std::to_string(Table());
+    }
+    // "minimize" lines the hall has received.
+    int Minimizes() { return static_cast<int>(hall.SettledLog().count(QStringLiteral("minimize"))); }
+};
+
+// The rounds of each way: the sequence a player repeats, enough times at
+// the size of the window manager's first row to catch a table that comes
+// back now and then; a few at the other sizes.
+int Rounds()
+{
+    const char* size = getenv("MJ_TEST_DESKTOP");
+    return size && std::strcmp(size, "1024x768") == 0 ? 30 : 5;
+}
+
+TEST_P(BossKey, HidesTheTableEveryTimeAfterAltTabBroughtItBack)
+{
+    OwnHand({0x11, 0x12, 0x13, 0x21, 0x22, 0x23, 0x31, 0x32, 0x33, 0x41, 0x41, 0x45, 0x46});
+    enum class Way { F1, HideButton };
+    const struct {
+        const char* name;
+        Way way;
+        // The key's own "minimize" lines: F1 in the chat line runs the
+        // window's key handler and the chat line's, 隐藏 the window's.
+        int minimizes;
+    } ways[] = {
+        {"F1 in the chat line", Way::F1, 2},
+        {"隐藏", Way::HideButton, 1},
+    };
+    const int rounds = Rounds();
+    for (const auto& w : ways) {
+        for (int round = 1; round <= rounds; ++round) {
+            SCOPED_TRACE(std::string(w.name) + ", round " + std::to_string(round));
+            if (!isLoaded<Talk>() || !form<Talk>().Visible()) {
+                ClickOn(f->AnNiu(1)); // 聊天
+                ASSERT_TRUE(mjtest::PumpUntil([&] { return AboveTheTable(form<Talk>(), Table()); }))
+                    << Where(form<Talk>());
+            }
+            // The keyboard in the chat line, clicked where no window covers it.
+            const std::optional<QPoint> line = WhereTheTableShows(AlongTheLine(f->Chat.Widget()), "the chat line");
+            ASSERT_TRUE(line) << "the chat window covers the chat line";
+            Desktop::Click(*line);
+            ASSERT_TRUE(mjtest::PumpUntil([&] { return f->Chat.Widget()->hasFocus(); }));
+            const int before = Minimizes();
+
+            if (w.way == Way::F1)
+                Desktop::PressF1();
+            else
+                ClickOn(f->AnNiu(4));
+            ASSERT_TRUE(mjtest::PumpUntil([&] { return Hidden(); })) << State();
+            // ... and stays so once the window manager has done what it was
+            // asked and the program has taken what came of it.
+            ASSERT_TRUE(Desktop::CaughtUp());
+            ASSERT_TRUE(Hidden()) << State();
+            EXPECT_TRUE(mj::BossKey);
+            EXPECT_FALSE(form<Talk>().Visible());
+            ASSERT_EQ(Minimizes() - before, w.minimizes) << hall.SettledLog().join(u' ').toStdString();
+
+            // Alt+Tab brings the table back whole, the keyboard in the chat line.
+            Desktop::AltTab();
+            ASSERT_TRUE(mjtest::PumpUntil([&] {
+                return Whole() && Desktop::WmState(Table()) == 1 && Desktop::ActiveWindow() == Table()
+                    && f->Chat.Widget()->hasFocus();
+            })) << WhyNotWhole() << State();
+            EXPECT_FALSE(mj::BossKey);
+        }
+    }
+}
+
+MJ_DESKTOP_CASES(BossKey);
+
+} // namespace
