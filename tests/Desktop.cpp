@@ -666,10 +666,6 @@ std::string PanelsOffTheirEdges()
 {
     Connection& x = X();
     const int w = x.screen->width_in_pixels, h = x.screen->height_in_pixels;
-    const auto describe = [](const QRect& r) {
-        return std::to_string(r.width()) + "x" + std::to_string(r.height()) + " at (" + std::to_string(r.x()) + ", "
-            + std::to_string(r.y()) + ")";
-    };
     const struct {
         const char* name;
         QRect edge;
@@ -679,8 +675,8 @@ std::string PanelsOffTheirEdges()
         const Placement shown = PlacedOf(g_panels[i]);
         if (!shown.viewable || shown.rect != panels[i].edge)
             off += std::string(off.empty() ? "" : "; ") + "put the " + panels[i].name + " panel at "
-                + describe(shown.rect) + (shown.viewable ? "" : " unmapped") + ", not on the screen's "
-                + panels[i].name + " rows (" + describe(panels[i].edge) + ")";
+                + Described(shown.rect) + (shown.viewable ? "" : " unmapped") + ", not on the screen's "
+                + panels[i].name + " rows (" + Described(panels[i].edge) + ")";
     }
     return off;
 }
@@ -736,9 +732,7 @@ static bool StartManager(const std::string& manager, std::string* error)
             MapPanelsAgain();
         if (Exited(g_manager) || waited > StartLimitMs) {
             const QRect area = WorkArea(workarea);
-            *error = manager + " did not take the panels: its work area is " + std::to_string(area.width()) + "x"
-                + std::to_string(area.height()) + " at (" + std::to_string(area.x()) + ", " + std::to_string(area.y())
-                + "): " + LogTail();
+            *error = manager + " did not take the panels: its work area is " + Described(area) + ": " + LogTail();
             return false;
         }
         poll(&xfd, 1, 250);
@@ -1219,6 +1213,12 @@ int WmState(uint32_t window)
     if (!r || r->format != 32 || xcb_get_property_value_length(r.get()) < 4)
         return 0;
     return static_cast<int>(*static_cast<const uint32_t*>(xcb_get_property_value(r.get())));
+}
+
+std::string Described(const QRect& r)
+{
+    return std::to_string(r.width()) + "x" + std::to_string(r.height()) + " at (" + std::to_string(r.x()) + ", "
+        + std::to_string(r.y()) + ")";
 }
 
 std::string Windows()

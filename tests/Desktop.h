@@ -96,6 +96,8 @@ void ActivateFromTaskbar(uint32_t window);
 // The window manager's windows from the bottom of its stacking up, each with
 // its title and WM_STATE, and its active window: what a failed test reports.
 std::string Windows();
+// A place on the screen as the failure reports give it: "WxH at (x, y)".
+std::string Described(const QRect& r);
 
 // The window manager's stacking order of the client windows, bottom first.
 QList<uint32_t> Stacking();

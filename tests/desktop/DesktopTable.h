@@ -144,12 +144,7 @@ protected:
                 why += " " + drawn + ";";
         return why;
     }
-    // "WxH at (x, y)"
-    static std::string Described(const QRect& r)
-    {
-        return std::to_string(r.width()) + "x" + std::to_string(r.height()) + " at (" + std::to_string(r.x()) + ", "
-            + std::to_string(r.y()) + ")";
-    }
+    static std::string Described(const QRect& r) { return Desktop::Described(r); }
     std::string WhereTheTableIs() const
     {
         const Fit now = Fitted();
