@@ -1204,6 +1204,149 @@ void ActivateFromTaskbar(uint32_t window)
     AskWindowManager(window, "_NET_ACTIVE_WINDOW", {2, XCB_CURRENT_TIME, 0, 0, 0});
 }
 
+namespace {
+
+// The window manager's own process: the child of the message bus's session
+// that runs it.
+pid_t ManagerProcess()
+{
+    if (g_manager <= 0)
+        return 0;
+    pid_t found = 0;
+    DIR* proc = opendir("/proc");
+    if (!proc)
+        return 0;
+    while (const dirent* e = readdir(proc)) {
+        const std::string name = e->d_name;
+        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        const pid_t pid = static_cast<pid_t>(std::stol(name));
+        // pid (comm) state ppid ...
+        const std::string stat = ProcFile(pid, "stat");
+        const size_t open = stat.find('('), close = stat.rfind(')');
+        if (open == std::string::npos || close == std::string::npos || close + 4 >= stat.size())
+            continue;
+        const std::string comm = stat.substr(open + 1, close - open - 1);
+        const pid_t parent = static_cast<pid_t>(std::atol(stat.c_str() + close + 4));
+        if (parent == g_manager && comm == Manager().substr(0, 15)) {
+            found = pid;
+            break;
+        }
+    }
+    closedir(proc);
+    return found;
+}
+
+} // namespace
+
+WindowManagerPaused::WindowManagerPaused() : pid_(ManagerProcess())
+{
+    // What was asked of it before is handled first.
+    WaitForWindowManager();
+    if (pid_ <= 0 || kill(pid_, SIGSTOP) != 0)
+        ADD_FAILURE() << "the window manager could not be paused: " << ManagerState();
+}
+
+WindowManagerPaused::~WindowManagerPaused()
+{
+    if (pid_ > 0)
+        kill(pid_, SIGCONT);
+}
+
+QList<uint32_t> NetWmState(uint32_t window)
+{
+    Connection& x = X();
+    std::unique_ptr<xcb_get_property_reply_t, decltype(&free)> r(
+        xcb_get_property_reply(x.c, xcb_get_property(x.c, 0, window, Atom(x.c, "_NET_WM_STATE"), XCB_ATOM_ATOM, 0, 64),
+                               nullptr),
+        free);
+    QList<uint32_t> atoms;
+    if (r && r->format == 32) {
+        const auto* v = static_cast<const uint32_t*>(xcb_get_property_value(r.get()));
+        atoms = QList<uint32_t>(v, v + xcb_get_property_value_length(r.get()) / 4);
+    }
+    return atoms;
+}
+
+void RewriteProperty(uint32_t window, const char* name)
+{
+    Connection& x = X();
+    const xcb_atom_t atom = Atom(x.c, name);
+    std::unique_ptr<xcb_get_property_reply_t, decltype(&free)> r(
+        xcb_get_property_reply(x.c, xcb_get_property(x.c, 0, window, atom, XCB_ATOM_ANY, 0, 1024), nullptr), free);
+    if (!r || r->type == XCB_ATOM_NONE) {
+        ADD_FAILURE() << "window " << window << " has no " << name;
+        return;
+    }
+    const int length = xcb_get_property_value_length(r.get());
+    xcb_change_property(x.c, XCB_PROP_MODE_REPLACE, window, atom, r->type, r->format,
+                        static_cast<uint32_t>(length / (r->format / 8)), xcb_get_property_value(r.get()));
+    Flush();
+}
+
+void WriteNetWmState(uint32_t window, const QList<uint32_t>& atoms)
+{
+    SetProperty32(window, "_NET_WM_STATE", XCB_ATOM_ATOM, std::vector<uint32_t>(atoms.begin(), atoms.end()));
+    Flush();
+}
+
+uint32_t OpenAnotherProgram(QRect where)
+{
+    Connection& x = X();
+    const xcb_window_t w = xcb_generate_id(x.c);
+    const uint32_t values[] = {0xC0C8D0};
+    xcb_create_window(x.c, XCB_COPY_FROM_PARENT, w, x.screen->root, static_cast<int16_t>(where.x()),
+                      static_cast<int16_t>(where.y()), static_cast<uint16_t>(where.width()),
+                      static_cast<uint16_t>(where.height()), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT,
+                      XCB_CW_BACK_PIXEL, values);
+    const std::string title = "another program";
+    xcb_change_property(x.c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
+                        static_cast<uint32_t>(title.size()), title.data());
+    xcb_change_property(x.c, XCB_PROP_MODE_REPLACE, w, Atom(x.c, "_NET_WM_NAME"), Atom(x.c, "UTF8_STRING"), 8,
+                        static_cast<uint32_t>(title.size()), title.data());
+    const char wmClass[] = "another\0Another";
+    xcb_change_property(x.c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8, sizeof wmClass, wmClass);
+    SetProperty32(w, "_NET_WM_WINDOW_TYPE", XCB_ATOM_ATOM, {Atom(x.c, "_NET_WM_WINDOW_TYPE_NORMAL")});
+    // Placed where it asks (a program that names its place), and given the
+    // keyboard: WM_NORMAL_HINTS with a program-specified position and size,
+    // WM_HINTS with input True.
+    constexpr uint32_t ProgramPosition = 4, ProgramSize = 8;
+    std::vector<uint32_t> hints(18, 0);
+    hints[0] = ProgramPosition | ProgramSize;
+    hints[1] = static_cast<uint32_t>(where.x());
+    hints[2] = static_cast<uint32_t>(where.y());
+    hints[3] = static_cast<uint32_t>(where.width());
+    hints[4] = static_cast<uint32_t>(where.height());
+    SetProperty32(w, "WM_NORMAL_HINTS", Atom(x.c, "WM_SIZE_HINTS"), hints);
+    SetProperty32(w, "WM_HINTS", Atom(x.c, "WM_HINTS"), {1, 1, 0, 0, 0, 0, 0, 0, 0});
+    xcb_map_window(x.c, w);
+    // Managed and shown: in the window manager's stacking, and mapped by it
+    // (metacity and marco manage a new window at once but show it, giving
+    // it the keyboard, only when they next have nothing else to do).
+    const auto shown = [&] {
+        std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&free)> a(
+            xcb_get_window_attributes_reply(x.c, xcb_get_window_attributes(x.c, w), nullptr), free);
+        return a && a->map_state == XCB_MAP_STATE_VIEWABLE && Stacking().contains(w) && WmState(w) == 1;
+    };
+    QElapsedTimer waited;
+    waited.start();
+    while (WaitForWindowManager(), !shown()) {
+        if (waited.elapsed() > StartLimitMs) {
+            ADD_FAILURE() << "the window manager did not manage another program's window: " << Windows();
+            break;
+        }
+        pollfd none{-1, 0, 0};
+        poll(&none, 0, 10);
+    }
+    return w;
+}
+
+void CloseAnotherProgram(uint32_t window)
+{
+    xcb_destroy_window(X().c, window);
+    WaitForWindowManager();
+}
+
 int WmState(uint32_t window)
 {
     Connection& x = X();

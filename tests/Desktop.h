@@ -21,6 +21,8 @@
 #include <cstdint>
 #include <string>
 
+#include <sys/types.h>
+
 class QWidget;
 
 namespace mjtest::Desktop {
@@ -91,6 +93,36 @@ void AltTab();
 // window manager is asked to activate `window` (restoring it when it is
 // minimised); returns once it has handled the request.
 void ActivateFromTaskbar(uint32_t window);
+
+// The window manager stopped while this lives (once it has handled what was
+// asked of it before), and let go on when it goes: what the program asks of
+// it meanwhile waits. Nothing may wait for the window manager meanwhile
+// (Click, CaughtUp, WaitForWindowManager).
+class WindowManagerPaused {
+public:
+    WindowManagerPaused();
+    ~WindowManagerPaused();
+    WindowManagerPaused(const WindowManagerPaused&) = delete;
+    WindowManagerPaused& operator=(const WindowManagerPaused&) = delete;
+
+private:
+    pid_t pid_;
+};
+
+// The window's _NET_WM_STATE atoms, and the property written as a window
+// manager writes it.
+QList<uint32_t> NetWmState(uint32_t window);
+void WriteNetWmState(uint32_t window, const QList<uint32_t>& atoms);
+// The window's property written again as it stands, as a window manager
+// that writes it anew: its owner hears of a change and reads it.
+void RewriteProperty(uint32_t window, const char* name);
+
+// Another program's window: a plain window of `where` (screen pixels) that
+// takes the keyboard, mapped by the helpers' own connection to the X server
+// (a client of its own, as another program is); returns it once the window
+// manager has handled the mapping. CloseAnotherProgram destroys it.
+uint32_t OpenAnotherProgram(QRect where);
+void CloseAnotherProgram(uint32_t window);
 
 
 // The window manager's windows from the bottom of its stacking up, each with

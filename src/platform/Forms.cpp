@@ -1,6 +1,7 @@
 #include "platform/Forms.h"
 
 #include "platform/HostedWidget.h"
+#include "platform/WindowManager.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -481,6 +482,77 @@ void Form::SetWindowFlags(Qt::WindowFlags flags)
 void Form::MakeMainWindow()
 {
     g_mainWindow = this;
+    if (!FullScreenLeavesItsLayerWithTheKeyboard())
+        return;
+    // Told of every move of the keyboard to and from the program, once for
+    // the application, and of each time the table's window gets it.
+    static QPointer<QGuiApplication> followed;
+    if (followed != qGuiApp) {
+        followed = qGuiApp;
+        QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, qGuiApp, [](QWindow* focus) {
+            if (g_mainWindow)
+                g_mainWindow->KeepAboveThePanels(focus != nullptr);
+        });
+    }
+    FollowKeyboardArrivals([](WId window) {
+        if (g_mainWindow)
+            g_mainWindow->KeyboardArrivedAt(window);
+    });
+}
+
+// Asked once: the window manager stays the one the program met first.
+bool Form::FullScreenLeavesItsLayerWithTheKeyboard()
+{
+    static const bool leaves = WindowManagerName().compare(QLatin1String("xfwm4"), Qt::CaseInsensitive) == 0;
+    return leaves;
+}
+
+// The table that covers the screen is shown full-screen, which a window
+// manager stacks above its panels while the table or a window that belongs
+// to it has the keyboard. xfwm4 does so only while the table itself has it:
+// the keyboard going to any other window, one of the table's own among
+// them, puts the table back among the ordinary windows, under the panels,
+// with the windows that belong to it. It stacks a window that asks to stay
+// above the others (_NET_WM_STATE_ABOVE), with the windows that belong to
+// it, above both its panels and its full-screen windows, wherever the
+// keyboard is. So under xfwm4 the table asks to stay above for as long as
+// one of the program's windows has the keyboard, and stops asking when
+// another program has it, which then comes above the table as it would over
+// any full-screen window.
+//
+// Two more of xfwm4's ways are met here. Each time the table itself gets the
+// keyboard, xfwm4 moves it back among its full-screen windows, out of which
+// the next window to take the keyboard would take it under the panels: the
+// table asks once more (the request taken off and made again) whenever it
+// gets the keyboard. And a window whose layer changes while a window that
+// belongs to it has the keyboard goes just under that window, above the
+// others that belong to it: the table is raised after each request, which
+// brings all of them back above it in their order.
+void Form::KeepAboveThePanels(bool programHasTheKeyboard)
+{
+    if (!widget_ || dismantled_ || !widget_->windowHandle())
+        return;
+    const bool above = programHasTheKeyboard && CoversTheScreen() && widget_->isVisible()
+        && !(widget_->windowState() & Qt::WindowMinimized);
+    if (above == aboveThePanels_)
+        return;
+    aboveThePanels_ = above;
+    ChangeWindowFlag(Qt::WindowStaysOnTopHint, above || (topMost_ && !CoversTheScreen()));
+    // Not raised when it stops asking: another program has the keyboard and
+    // stays above the table.
+    if (above)
+        widget_->raise();
+}
+
+void Form::KeyboardArrivedAt(WId window)
+{
+    if (!widget_ || dismantled_ || !widget_->windowHandle() || widget_->windowHandle()->winId() != window)
+        return;
+    if (aboveThePanels_) {
+        aboveThePanels_ = false;
+        ChangeWindowFlag(Qt::WindowStaysOnTopHint, false);
+    }
+    KeepAboveThePanels(true);
 }
 
 void Form::BelongToMainWindow()
@@ -541,10 +613,11 @@ void Form::SetTopMost(bool value)
 {
     topMost_ = value;
     // A table that fills the screen already stands above every other
-    // window while it has the keyboard; some window managers put a
+    // window while the program has the keyboard (see KeepAboveThePanels,
+    // which alone sets the hint on it); some window managers put a
     // full-screen window whose stays-on-top hint goes on and off again back
-    // under their panels, so the hint is kept from it and only the raise
-    // is done.
+    // under their panels, so TopMost keeps the hint from it and only the
+    // raise is done.
     if (!CoversTheScreen())
         ChangeWindowFlag(Qt::WindowStaysOnTopHint, value);
     if (value && Visible())

@@ -178,6 +178,13 @@ private:
     void ResizeFromWindow(QSize size);
     void MoveFromWindow(QPoint position);
     void WindowStateChanged(bool fromWindowSystem);
+    // The main window covering the screen, under a window manager that
+    // takes a full-screen window out of its layer above the panels as soon
+    // as another window has the keyboard: kept above them while one of the
+    // program's windows has it.
+    static bool FullScreenLeavesItsLayerWithTheKeyboard();
+    void KeepAboveThePanels(bool programHasTheKeyboard);
+    void KeyboardArrivedAt(WId window);
     // Taken away by an unload: hidden, timers stopped, no more events.
     void Dismantle();
 
@@ -198,6 +205,9 @@ private:
     // The program asked for the minimised state and the window system has
     // not yet reported the window minimised.
     bool minimisePending_ = false;
+    // The main window asks to stay above the other windows while the
+    // program has the keyboard (KeepAboveThePanels), not for TopMost.
+    bool aboveThePanels_ = false;
     // The state last reported with Form_Resize.
     int16_t reportedState_ = 0;
     int16_t alpha_ = 255;

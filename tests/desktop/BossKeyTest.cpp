@@ -7,6 +7,9 @@
 
 #include "social/Talk.h"
 
+#include <QPointer>
+#include <QWindow>
+
 #include <cstdlib>
 #include <cstring>
 
@@ -93,6 +96,76 @@ TEST_P(BossKey, HidesTheTableEveryTimeAfterAltTabBroughtItBack)
             EXPECT_FALSE(mj::BossKey);
         }
     }
+}
+
+// Counts the states the window system reports for a window while it lives:
+// all of them, and those that are not minimised.
+class StateReports : public QObject {
+public:
+    explicit StateReports(QWindow* window) : window_(window) { window_->installEventFilter(this); }
+    ~StateReports() override
+    {
+        if (window_)
+            window_->removeEventFilter(this);
+    }
+    int all = 0;
+    int notMinimised = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (watched == window_ && e->type() == QEvent::WindowStateChange && e->spontaneous()) {
+            ++all;
+            if (!(window_->windowStates() & Qt::WindowMinimized))
+                ++notMinimised;
+        }
+        return false;
+    }
+
+private:
+    QPointer<QWindow> window_;
+};
+
+// A window manager that writes the table's state anew before it gets to the
+// boss key's request to minimise (openbox did, now and then, with the state
+// read back empty for a moment): the window system reports the table's state
+// from what it reads, not minimised, before the window manager has minimised
+// it. That is not the player bringing the table back: the table goes down
+// and stays down, and the hall hears only the key's own "minimize" lines.
+// The window manager is held while the state is written, so that it comes
+// before the minimising every time.
+TEST_P(BossKey, AStateReportedBeforeTheWindowManagerMinimisesDoesNotBringTheTableBack)
+{
+    ClickOn(f->AnNiu(1)); // 聊天
+    ASSERT_TRUE(mjtest::PumpUntil([&] { return AboveTheTable(form<Talk>(), Table()); })) << Where(form<Talk>());
+    const std::optional<QPoint> line = WhereTheTableShows(AlongTheLine(f->Chat.Widget()), "the chat line");
+    ASSERT_TRUE(line) << "the chat window covers the chat line";
+    Desktop::Click(*line);
+    ASSERT_TRUE(mjtest::PumpUntil([&] { return f->Chat.Widget()->hasFocus(); }));
+    const int before = Minimizes();
+    const QList<uint32_t> state = Desktop::NetWmState(Table());
+    ASSERT_FALSE(state.isEmpty()) << "the full-screen table has no _NET_WM_STATE";
+    {
+        StateReports reports(f->Widget()->windowHandle());
+        Desktop::WindowManagerPaused paused;
+        Desktop::PressF1();
+        ASSERT_TRUE(mjtest::PumpUntil([&] { return f->WindowState() == 1 && mj::BossKey; }));
+        // WM_STATE written as it stands (normal: the window system takes
+        // the table for not minimised) and _NET_WM_STATE written empty: a
+        // report of a table that is not minimised. Then _NET_WM_STATE as it
+        // was: one more report.
+        Desktop::RewriteProperty(Table(), "WM_STATE");
+        Desktop::WriteNetWmState(Table(), {});
+        ASSERT_TRUE(mjtest::PumpUntil([&] { return reports.notMinimised >= 1; })) << "no state reported";
+        Desktop::WriteNetWmState(Table(), state);
+        ASSERT_TRUE(mjtest::PumpUntil([&] { return reports.all >= 2; })) << "no second state reported";
+    }
+    ASSERT_TRUE(mjtest::PumpUntil([&] { return Hidden(); })) << State();
+    ASSERT_TRUE(Desktop::CaughtUp());
+    ASSERT_TRUE(Desktop::CaughtUp());
+    EXPECT_TRUE(Hidden()) << State();
+    EXPECT_TRUE(mj::BossKey);
+    EXPECT_EQ(Minimizes() - before, 2) << hall.SettledLog().join(u' ').toStdString();
 }
 
 MJ_DESKTOP_CASES(BossKey);

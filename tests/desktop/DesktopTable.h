@@ -156,33 +156,29 @@ protected:
             + std::to_string(int(f->Widget()->windowState())) + " qwindow "
             + std::to_string(int(f->Widget()->windowHandle()->windowStates()));
     }
-    // A real click on a shown control, in its middle on the screen.
-    //
-    // xfwm4 takes a full-screen window out of its layer above the panels
-    // whenever another window has the keyboard, one of the table's own
-    // among them (and lifts it back when it is clicked); the panels then
-    // cover the table's top and bottom rows. A player whose button is under
-    // a panel then first clicks the table where it shows. Under every other
-    // window manager nothing but the table's own windows is ever over it.
+    // A real click on a shown control, in its middle on the screen. While
+    // one of the program's windows has the keyboard, nothing but the table's
+    // own windows is ever over the full-screen table, under every window
+    // manager: no panel covers a control of the table where the player
+    // clicks it.
     void ClickOn(const mj::Control& c)
     {
         ASSERT_TRUE(c.Widget()->isVisible()) << c.Name().toStdString();
-        // Where the panels are once the window manager has handled what
-        // came before (xfwm4 lowers the table when the keyboard leaves it).
-        Desktop::CaughtUp();
         const QPoint at = Desktop::CentreOf(c.Widget());
         if (c.Widget()->window() == f->Widget())
-            BringTheTableOverAPanelAt(at, c.Name().toStdString());
+            NoPanelOverTheTableAt(at, c.Name().toStdString());
+        if (HasFatalFailure())
+            return;
         Desktop::Click(at);
     }
-    // Where a panel covers the table at `at` (xfwm4's, see ClickOn), the
-    // player first brings the table back above it.
-    void BringTheTableOverAPanelAt(QPoint at, const std::string& what)
+    // No panel shows over the table at `at` once the window manager has
+    // handled what came before, with what the program asked of it in answer.
+    void NoPanelOverTheTableAt(QPoint at, const std::string& what)
     {
-        if (!Desktop::IsPanel(Desktop::WindowAt(at)))
-            return;
-        ASSERT_EQ(Desktop::Manager(), "xfwm4") << "a panel over " << what;
-        BringTheTableUp(at);
+        Desktop::CaughtUp();
+        ASSERT_TRUE(PumpUntil([&] { return !Desktop::IsPanel(Desktop::WindowAt(at)); }))
+            << "a panel (" << Desktop::WindowAt(at) << ") over " << what << " at (" << at.x() << ", " << at.y()
+            << "), the table " << Table() << ", active window " << Desktop::ActiveWindow();
     }
     // The first of `places` where the window manager shows the table.
     std::optional<QPoint> FirstWhereTheTableShows(const std::vector<QPoint>& places) const
@@ -192,44 +188,18 @@ protected:
                 return at;
         return std::nullopt;
     }
-    // The same, where the player, finding a panel over the first of them,
-    // has brought the table back above it.
+    // The same, where no panel covers the first of them (ClickOn).
     std::optional<QPoint> WhereTheTableShows(const std::vector<QPoint>& places, const std::string& what)
     {
-        std::optional<QPoint> at = FirstWhereTheTableShows(places);
-        if (!at && !places.empty()) {
-            BringTheTableOverAPanelAt(places[0], what);
-            at = FirstWhereTheTableShows(places);
-        }
-        return at;
+        if (!places.empty())
+            NoPanelOverTheTableAt(places[0], what);
+        return FirstWhereTheTableShows(places);
     }
     // A point in the middle of a line on the screen and near its two ends.
     static std::vector<QPoint> AlongTheLine(const QWidget* line)
     {
         const QRect r(line->mapToGlobal(QPoint(0, 0)), line->size());
         return {r.center(), QPoint(r.left() + 4, r.center().y()), QPoint(r.right() - 4, r.center().y())};
-    }
-    // A click on the system message lines where the table shows (a click
-    // there does nothing on the table; one on the table's picture would
-    // close the windows over it), which makes the table the active window;
-    // returns once the window manager shows the table at `target`.
-    void BringTheTableUp(QPoint target)
-    {
-        for (int i = 0; i < 2; ++i) {
-            const QWidget* lines = f->Sysmsg(i).Widget();
-            const std::optional<QPoint> at = lines->isVisible() ? FirstWhereTheTableShows(AlongTheLine(lines))
-                                                                : std::nullopt;
-            if (!at)
-                continue;
-            Desktop::Click(*at);
-            ASSERT_TRUE(PumpUntil([&] { return Desktop::WindowAt(target) == Table(); }))
-                << "the table did not come above window " << Desktop::WindowAt(target);
-            // ... and has done what it does on the table's activation
-            // (it takes its click-to-focus grab off the table).
-            ASSERT_TRUE(Desktop::CaughtUp());
-            return;
-        }
-        FAIL() << "no system message line shows";
     }
     // Stacked above the table by the window manager, all of it in sight.
     static bool AboveTheTable(const mj::Form& w, uint32_t table)

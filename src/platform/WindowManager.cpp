@@ -1,0 +1,100 @@
+#include "platform/WindowManager.h"
+
+#include <QAbstractNativeEventFilter>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QtGui/qguiapplication_platform.h>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace mj {
+
+namespace {
+
+xcb_connection_t* Connection()
+{
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+
+template <typename T>
+using Reply = std::unique_ptr<T, decltype(&free)>;
+
+xcb_atom_t Atom(xcb_connection_t* c, const char* name)
+{
+    Reply<xcb_intern_atom_reply_t> reply(
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(strlen(name)), name), nullptr), &free);
+    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
+
+QByteArray Property(xcb_connection_t* c, xcb_window_t window, xcb_atom_t name, xcb_atom_t type)
+{
+    Reply<xcb_get_property_reply_t> reply(
+        xcb_get_property_reply(c, xcb_get_property(c, 0, window, name, type, 0, 64), nullptr), &free);
+    if (!reply || reply->type != type)
+        return QByteArray();
+    return QByteArray(static_cast<const char*>(xcb_get_property_value(reply.get())),
+                      xcb_get_property_value_length(reply.get()));
+}
+
+class KeyboardArrivals : public QAbstractNativeEventFilter {
+public:
+    std::function<void(WId)> arrived;
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
+    {
+        if (type != "xcb_generic_event_t")
+            return false;
+        const auto* e = static_cast<const xcb_generic_event_t*>(message);
+        if ((e->response_type & 0x7F) != XCB_FOCUS_IN)
+            return false;
+        const auto* in = static_cast<const xcb_focus_in_event_t*>(message);
+        if (in->mode == XCB_NOTIFY_MODE_GRAB || in->mode == XCB_NOTIFY_MODE_UNGRAB
+            || in->detail > XCB_NOTIFY_DETAIL_NONLINEAR_VIRTUAL)
+            return false;
+        QMetaObject::invokeMethod(
+            qGuiApp,
+            [this, window = WId(in->event)] {
+                if (arrived)
+                    arrived(window);
+            },
+            Qt::QueuedConnection);
+        return false;
+    }
+};
+
+} // namespace
+
+QString WindowManagerName()
+{
+    xcb_connection_t* c = Connection();
+    if (!c)
+        return {};
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    if (!screen)
+        return {};
+    const QByteArray check = Property(c, screen->root, Atom(c, "_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW);
+    if (check.size() < int(sizeof(xcb_window_t)))
+        return {};
+    xcb_window_t checkWindow = 0;
+    memcpy(&checkWindow, check.constData(), sizeof checkWindow);
+    return QString::fromUtf8(Property(c, checkWindow, Atom(c, "_NET_WM_NAME"), Atom(c, "UTF8_STRING")));
+}
+
+void FollowKeyboardArrivals(std::function<void(WId)> arrived)
+{
+    // Never destroyed: events may still be filtered while the program ends.
+    static auto* filter = new KeyboardArrivals;
+    static QPointer<QGuiApplication> installedIn;
+    filter->arrived = std::move(arrived);
+    if (qGuiApp && installedIn != qGuiApp) {
+        installedIn = qGuiApp;
+        qGuiApp->installNativeEventFilter(filter);
+    }
+}
+
+} // namespace mj

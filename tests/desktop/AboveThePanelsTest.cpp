@@ -1,0 +1,180 @@
+// The table that covers the screen on a player's desktop, under each window
+// manager: while any window of the program has the keyboard (a window the
+// table opens, the table's chat line typed in, another window opened after
+// it) the whole table stays above the desktop's panels; another program the
+// player goes to comes above the table; back at the table (Alt+Tab or the
+// taskbar) it is whole again.
+#include "DesktopTable.h"
+
+#include "client/frmExit.h"
+#include "controls/Score.h"
+#include "social/Talk.h"
+#include "social/VosSet.h"
+#include "social/rule.h"
+
+#include <functional>
+#include <string>
+
+using namespace mj;
+namespace Desktop = mjtest::Desktop;
+
+namespace {
+
+class AboveThePanels : public mjtest::OnTheDesktop {
+protected:
+    // A window of the program (the table or a window it opened).
+    static bool Ours(uint32_t window)
+    {
+        for (const Form* w : LoadedForms())
+            if (w->Visible() && Desktop::WindowOf(w->Widget()) == window)
+                return true;
+        return false;
+    }
+    // What shows at the rows of the screen the panels keep for themselves,
+    // across the whole table, where it is not the table or a window of the
+    // program: empty when the program's windows cover those rows.
+    std::string OverThePanelRows() const
+    {
+        const QRect table = Desktop::Placed(f->Widget());
+        const int half = static_cast<int>(Desktop::PanelHeight / 2);
+        std::string found;
+        for (const int y : {table.top() + half, table.bottom() - half}) {
+            for (int k = 0; k < 8; ++k) {
+                const QPoint at(table.left() + (2 * k + 1) * table.width() / 16, y);
+                const uint32_t shown = Desktop::WindowAt(at);
+                if (!Ours(shown))
+                    found += " window " + std::to_string(shown) + (Desktop::IsPanel(shown) ? " (a panel)" : "")
+                        + " at (" + std::to_string(at.x()) + ", " + std::to_string(at.y()) + ");";
+            }
+        }
+        return found;
+    }
+    // The table and its windows cover the panels' rows, once the window
+    // manager has handled what came before.
+    ::testing::AssertionResult AboveThePanelRows() const
+    {
+        Desktop::CaughtUp();
+        if (mjtest::PumpUntil([&] { return OverThePanelRows().empty(); }))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "over the panels' rows:" << OverThePanelRows() << " the table "
+                                             << Table() << ", active window " << Desktop::ActiveWindow();
+    }
+    // The window has the keyboard, stacked above the table.
+    bool HasTheKeyboard(const Form& w) const
+    {
+        return AboveTheTable(w, Table()) && Desktop::ActiveWindow() == Desktop::WindowOf(w.Widget());
+    }
+};
+
+// A window the table opens and the button on the table that opens and
+// closes it.
+struct Opened {
+    const char* name;
+    std::function<Form&()> window;
+    std::function<Control&(MainForm&)> button;
+};
+
+const Opened Chat{"聊天", []() -> Form& { return form<Talk>(); }, [](MainForm& f) -> Control& { return f.AnNiu(1); }};
+const Opened Settings{"设置", []() -> Form& { return form<VosSet>(); },
+                      [](MainForm& f) -> Control& { return f.AnNiu(3); }};
+const Opened Scores{"战绩", []() -> Form& { return form<Score>(); }, [](MainForm& f) -> Control& { return f.AnNiu(5); }};
+const Opened Rules{"规则", []() -> Form& { return form<rule>(); }, [](MainForm& f) -> Control& { return f.AnNiu(7); }};
+const Opened Exit{"退出", []() -> Form& { return form<frmExit>(); }, [](MainForm& f) -> Control& { return f.AnNiu(8); }};
+
+// Another program's window while the test lives.
+struct AnotherProgram {
+    explicit AnotherProgram(QRect where) : place(where), window(Desktop::OpenAnotherProgram(where)) {}
+    ~AnotherProgram() { Desktop::CloseAnotherProgram(window); }
+    AnotherProgram(const AnotherProgram&) = delete;
+    AnotherProgram& operator=(const AnotherProgram&) = delete;
+    QRect place;
+    uint32_t window;
+};
+
+TEST_P(AboveThePanels, WhileTheProgramHasTheKeyboardAndAnotherProgramAboveItWhenThePlayerGoesThere)
+{
+    Players[0].Name = QStringLiteral("甲");
+    enum class Back { AltTab, Taskbar };
+    const struct {
+        const Opened& first;
+        const Opened& second;
+        const char* typed;
+        Back back;
+    } rounds[] = {
+        {Chat, Settings, "one", Back::AltTab},
+        {Scores, Rules, "two", Back::Taskbar},
+        {Exit, Chat, "three", Back::AltTab},
+    };
+    const QRect screen = Desktop::Placed(f->Widget());
+    // Another program on the desktop, started behind the table (a window
+    // manager may give it the keyboard when it maps): the player picks the
+    // table in the taskbar.
+    AnotherProgram other(QRect(screen.center() - QPoint(160, 120), QSize(320, 240)));
+    Desktop::ActivateFromTaskbar(Table());
+    ASSERT_TRUE(mjtest::PumpUntil([&] { return Desktop::ActiveWindow() == Table(); }))
+        << "active window " << Desktop::ActiveWindow();
+    ASSERT_TRUE(mjtest::PumpUntil([&] { return Whole(); })) << WhyNotWhole();
+
+    for (const auto& r : rounds) {
+        SCOPED_TRACE(std::string(r.first.name) + ", the chat line, " + r.second.name);
+        // A window of the table takes the keyboard.
+        ClickOn(r.first.button(*f));
+        ASSERT_TRUE(mjtest::PumpUntil([&] { return HasTheKeyboard(r.first.window()); })) << Where(r.first.window());
+        EXPECT_TRUE(AboveThePanelRows()) << "with " << r.first.name << " open";
+
+        // The table's own chat line takes it back: a line typed there goes out.
+        const std::optional<QPoint> line = WhereTheTableShows(AlongTheLine(f->Chat.Widget()), "the chat line");
+        ASSERT_TRUE(line) << r.first.name << " covers the chat line";
+        Desktop::Click(*line);
+        ASSERT_TRUE(mjtest::PumpUntil([&] { return f->Chat.Widget()->hasFocus(); }));
+        ChatMaySend = true; // the flood guard's period since the last line is over
+        Desktop::Type(QString::fromLatin1(r.typed));
+        ASSERT_TRUE(mjtest::PumpUntil([&] { return f->Chat.Text() == QLatin1String(r.typed); }))
+            << "the line shows " << f->Chat.Text().toStdString();
+        Desktop::PressReturn();
+        ASSERT_TRUE(mjtest::PumpUntil([&] { return f->Chat.Text().isEmpty(); }));
+        const QList<QByteArray> sent = Sent(1);
+        ASSERT_EQ(sent.size(), 1);
+        EXPECT_EQ(sent[0].toHex(), Line(QStringLiteral("甲说道: ") + QLatin1String(r.typed)));
+        EXPECT_TRUE(AboveThePanelRows()) << "the chat line typed in";
+
+        // Another window of the table takes the keyboard from the table.
+        ClickOn(r.second.button(*f));
+        ASSERT_TRUE(mjtest::PumpUntil([&] { return HasTheKeyboard(r.second.window()); })) << Where(r.second.window());
+        EXPECT_TRUE(AboveThePanelRows()) << "with " << r.first.name << " and " << r.second.name << " open";
+
+        // Both closed with their buttons: the whole table shows.
+        for (const Opened* w : {&r.second, &r.first}) {
+            ClickOn(w->button(*f));
+            ASSERT_TRUE(mjtest::PumpUntil([&] { return !w->window().Visible(); })) << w->name;
+        }
+        ASSERT_TRUE(mjtest::PumpUntil([&] { return Whole(); })) << WhyNotWhole();
+        EXPECT_TRUE(AboveThePanelRows()) << "the windows closed";
+
+        // The player goes to another program (its entry in the taskbar): it
+        // comes above the table.
+        Desktop::ActivateFromTaskbar(other.window);
+        const auto otherAbove = [&] {
+            const QList<uint32_t> stack = Desktop::Stacking();
+            return Desktop::ActiveWindow() == other.window && Desktop::WindowAt(other.place.center()) == other.window
+                && stack.indexOf(other.window) > stack.indexOf(Table());
+        };
+        ASSERT_TRUE(mjtest::PumpUntil(otherAbove))
+            << "active window " << Desktop::ActiveWindow() << ", shown at the other program's middle "
+            << Desktop::WindowAt(other.place.center()) << ", the other program " << other.window << ", the table "
+            << Table() << "; " << Desktop::Windows();
+
+        // ... and back at the table, the whole table shows above the panels.
+        if (r.back == Back::AltTab)
+            Desktop::AltTab();
+        else
+            Desktop::ActivateFromTaskbar(Table());
+        ASSERT_TRUE(mjtest::PumpUntil([&] { return Desktop::ActiveWindow() == Table() && Whole(); }))
+            << "active window " << Desktop::ActiveWindow() << ", the table " << Table() << ";" << WhyNotWhole();
+        EXPECT_TRUE(AboveThePanelRows()) << "back at the table";
+    }
+}
+
+MJ_DESKTOP_CASES(AboveThePanels);
+
+} // namespace
