@@ -3,7 +3,29 @@
 #include <QCoreApplication>
 #include <QFile>
 
+#include <csignal>
+#include <sys/prctl.h>
+#include <unistd.h>
+
 namespace mjtest {
+
+namespace {
+
+// The process started ends with the test program, however the test program
+// ends (a time limit's TERM, a KILL): nothing the test started goes on
+// running without it.
+void EndsWithTheTestProgram(QProcess& process)
+{
+    const pid_t parent = getpid();
+    process.setChildProcessModifier([parent] {
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        // The test program ended before the request was made.
+        if (getppid() != parent)
+            _exit(1);
+    });
+}
+
+} // namespace
 
 ToolProcess::~ToolProcess()
 {
@@ -17,6 +39,7 @@ bool ToolProcess::Start(const QString& tool, const QStringList& args, const QPro
 {
     QObject::connect(&process_, &QProcess::readyReadStandardOutput, [this] { readLines(); });
     process_.setProcessEnvironment(env);
+    EndsWithTheTestProgram(process_);
     process_.start(tool.startsWith(u'/') ? tool : QStringLiteral(MJ_BUILD_DIR "/") + tool, args);
     return process_.waitForStarted(10000);
 }
@@ -101,6 +124,7 @@ ChildRun RunTestInChild(const QString& test, const QProcessEnvironment& env)
 {
     QProcess child;
     child.setProcessEnvironment(env);
+    EndsWithTheTestProgram(child);
     child.start(QCoreApplication::applicationFilePath(),
                 {QStringLiteral("--gtest_filter=") + test, QStringLiteral("--gtest_also_run_disabled_tests")});
     ChildRun run;
