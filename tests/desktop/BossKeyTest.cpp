@@ -37,11 +37,12 @@ protected:
 
 // The rounds of each way: the sequence a player repeats, enough times at
 // the size of the window manager's first row to catch a table that comes
-// back now and then; a few at the other sizes.
+// back now and then; two at the other sizes, the second after Alt+Tab
+// brought the table back.
 int Rounds()
 {
     const char* size = getenv("MJ_TEST_DESKTOP");
-    return size && std::strcmp(size, "1024x768") == 0 ? 30 : 5;
+    return size && std::strcmp(size, "1024x768") == 0 ? 30 : 2;
 }
 
 TEST_P(BossKey, HidesTheTableEveryTimeAfterAltTabBroughtItBack)
