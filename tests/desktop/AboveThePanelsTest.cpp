@@ -5,14 +5,8 @@
 // player goes to comes above the table; back at the table (Alt+Tab or the
 // taskbar) it is whole again.
 #include "DesktopTable.h"
+#include "TableWindows.h"
 
-#include "client/frmExit.h"
-#include "controls/Score.h"
-#include "social/Talk.h"
-#include "social/VosSet.h"
-#include "social/rule.h"
-
-#include <functional>
 #include <string>
 
 using namespace mj;
@@ -66,20 +60,13 @@ protected:
     }
 };
 
-// A window the table opens and the button on the table that opens and
-// closes it.
-struct Opened {
-    const char* name;
-    std::function<Form&()> window;
-    std::function<Control&(MainForm&)> button;
-};
+using mjtest::Opened;
 
-const Opened Chat{"聊天", []() -> Form& { return form<Talk>(); }, [](MainForm& f) -> Control& { return f.AnNiu(1); }};
-const Opened Settings{"设置", []() -> Form& { return form<VosSet>(); },
-                      [](MainForm& f) -> Control& { return f.AnNiu(3); }};
-const Opened Scores{"战绩", []() -> Form& { return form<Score>(); }, [](MainForm& f) -> Control& { return f.AnNiu(5); }};
-const Opened Rules{"规则", []() -> Form& { return form<rule>(); }, [](MainForm& f) -> Control& { return f.AnNiu(7); }};
-const Opened Exit{"退出", []() -> Form& { return form<frmExit>(); }, [](MainForm& f) -> Control& { return f.AnNiu(8); }};
+const Opened& Chat = mjtest::WindowNamed("聊天");
+const Opened& Settings = mjtest::WindowNamed("设置");
+const Opened& Scores = mjtest::WindowNamed("战绩");
+const Opened& Rules = mjtest::WindowNamed("规则");
+const Opened& Exit = mjtest::WindowNamed("退出");
 
 // Another program's window while the test lives.
 struct AnotherProgram {

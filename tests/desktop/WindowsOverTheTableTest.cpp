@@ -5,14 +5,8 @@
 // opens stay above it whatever the player clicks on the table, and one click
 // on a window's button closes what shows and opens what is closed.
 #include "DesktopTable.h"
+#include "TableWindows.h"
 
-#include "client/frmExit.h"
-#include "controls/Hero.h"
-#include "controls/Score.h"
-#include "social/Talk.h"
-#include "social/VosSet.h"
-#include "social/huifu.h"
-#include "social/rule.h"
 #include "video/frm_Remote1.h"
 
 #include <QWindow>
@@ -27,34 +21,9 @@ namespace {
 
 class WindowsOverTheTable : public mjtest::OnTheDesktop {};
 
-// The video strip of a seat whose video shows, with its icons.
-void ShowVideoStrip(MainForm& f, int side)
-{
-    f.PicLocal(side).SetVisible(true);
-    f.PicLocal(side).ZOrder(0);
-    f.ImCmd(4 * side + 1).SetVisible(true);
-}
-
-// A window the table opens, the control that opens and closes it, and what
-// has to be on the table for that control to show.
-struct Opened {
-    const char* name;
-    std::function<Form&()> window;
-    std::function<Control&(MainForm&)> button;
-    std::function<void(MainForm&)> prepare = [](MainForm&) {};
-};
-
-const Opened Windows[] = {
-    {"聊天", []() -> Form& { return form<Talk>(); }, [](MainForm& f) -> Control& { return f.AnNiu(1); }},
-    {"设置", []() -> Form& { return form<VosSet>(); }, [](MainForm& f) -> Control& { return f.AnNiu(3); }},
-    {"战绩", []() -> Form& { return form<Score>(); }, [](MainForm& f) -> Control& { return f.AnNiu(5); }},
-    {"历史", []() -> Form& { return form<Hero>(); }, [](MainForm& f) -> Control& { return f.AnNiu(6); }},
-    {"规则", []() -> Form& { return form<rule>(); }, [](MainForm& f) -> Control& { return f.AnNiu(7); }},
-    {"退出", []() -> Form& { return form<frmExit>(); }, [](MainForm& f) -> Control& { return f.AnNiu(8); }},
-    {"短语", []() -> Form& { return form<huifu>(); }, [](MainForm& f) -> Control& { return f.imgword1; }},
-    {"放大", []() -> Form& { return form<frm_Remote1>(); }, [](MainForm& f) -> Control& { return f.ImCmd(5); },
-     [](MainForm& f) { ShowVideoStrip(f, 1); }},
-};
+using mjtest::Opened;
+using mjtest::ShowVideoStrip;
+using mjtest::Windows;
 
 TEST_P(WindowsOverTheTable, StayAboveItWhateverThePlayerClicksThere)
 {
@@ -229,8 +198,7 @@ TEST_P(WindowsOverTheTable, OpenedAfterTheBossKeyAndARestoreNeverMinimiseTheTabl
     };
     std::vector<const Opened*> opened;
     for (const char* name : {"放大", "聊天", "设置"})
-        opened.push_back(&*std::find_if(std::begin(Windows), std::end(Windows),
-                                        [&](const Opened& w) { return std::string(w.name) == name; }));
+        opened.push_back(&mjtest::WindowNamed(name));
     ShowVideoStrip(*f, 1);
     // Opens each window with a click on its button: it comes up over the
     // table, which stays mapped and normal.
