@@ -1,10 +1,13 @@
 #include "Desktop.h"
 
+#include "TestSupport.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QWidget>
 #include <QWindow>
+#include <QtGui/qguiapplication_platform.h>
 
 #include <gtest/gtest.h>
 
@@ -1358,6 +1361,25 @@ int WmState(uint32_t window)
     return static_cast<int>(*static_cast<const uint32_t*>(xcb_get_property_value(r.get())));
 }
 
+bool WmStateWhileTheApplicationWaits(uint32_t window, int state)
+{
+    // What the application asked so far goes out, as it would once the
+    // application next waited for events.
+    if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
+        xcb_flush(x11->connection());
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        SyncWithWindowManager();
+        if (WmState(window) == state)
+            return true;
+        if (waited.elapsed() > 10000)
+            return false;
+        pollfd none{-1, 0, 0};
+        poll(&none, 0, 10);
+    }
+}
+
 std::string Described(const QRect& r)
 {
     return std::to_string(r.width()) + "x" + std::to_string(r.height()) + " at (" + std::to_string(r.x()) + ", "
@@ -1490,8 +1512,21 @@ std::string NotAsDrawn(QWidget* window)
             std::string rows;
             for (const auto& [first, last] : d.rows)
                 rows += (rows.empty() ? "" : ", ") + std::to_string(first) + "-" + std::to_string(last);
-            return "the screen's rows " + rows + " show other than the window drew there ("
+            std::string why = "the screen's rows " + rows + " show other than the window drew there ("
                 + std::to_string(d.black * 100 / std::max(1L, d.differing)) + "% of those pixels black)";
+            // The first pictures of each test program kept for people to
+            // compare.
+            static int kept = 0;
+            if (kept < 4) {
+                const QString name = QStringLiteral("%1/not-as-drawn-%2-%3-%4")
+                                         .arg(mjtest::ArtifactDir(), QString::fromStdString(Manager()))
+                                         .arg(getpid())
+                                         .arg(++kept);
+                screen.save(name + QStringLiteral("-screen.png"));
+                own.save(name + QStringLiteral("-window.png"));
+                why += "; the pictures: " + name.toStdString() + "-screen.png and -window.png";
+            }
+            return why;
         }
         pollfd none{-1, 0, 0};
         poll(&none, 0, 50);

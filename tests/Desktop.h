@@ -138,6 +138,12 @@ uint32_t ActiveWindow();
 // The state the window manager gave the window (WM_STATE): 1 normal, 3
 // iconic (minimised); 0 (withdrawn) when it has none.
 int WmState(uint32_t window);
+// Waits until the window manager has given the window `state` (WM_STATE),
+// the application taking none of its events meanwhile: what the window
+// manager does reaches the application only when it next takes them, all
+// at once. What the application asked before is sent first. False when the
+// window manager did not do it within ten seconds.
+bool WmStateWhileTheApplicationWaits(uint32_t window, int state);
 // The X window id of a top-level widget.
 uint32_t WindowOf(const QWidget* window);
 // The window manager has minimised the window (its WM_STATE is iconic; some

@@ -309,6 +309,8 @@ void Form::WindowStateChanged(bool fromWindowSystem)
         widget_->setWindowState(s);
         return;
     }
+    if (!(widget_->windowState() & Qt::WindowMinimized))
+        keyboardLeftWhileMinimised_ = false;
     if (state == reportedState_)
         return;
     reportedState_ = state;
@@ -377,6 +379,7 @@ void Form::SetWindowState(int16_t value)
     if (!widget_)
         return;
     minimisedByProgram_ = value == 1;
+    keyboardLeftWhileMinimised_ = false;
     // Until the window manager reports the window minimised (see
     // WindowStateChanged); only under a window manager, which reports it.
     // Asked again while the program already has it minimised (the boss key
@@ -482,10 +485,15 @@ void Form::SetWindowFlags(Qt::WindowFlags flags)
 void Form::MakeMainWindow()
 {
     g_mainWindow = this;
+    // Told of every move of the keyboard to and from the program's windows.
+    FollowTheKeyboard([](WId window, bool arrived) {
+        if (g_mainWindow)
+            g_mainWindow->KeyboardMoved(window, arrived);
+    });
     if (!FullScreenLeavesItsLayerWithTheKeyboard())
         return;
     // Told of every move of the keyboard to and from the program, once for
-    // the application, and of each time the table's window gets it.
+    // the application.
     static QPointer<QGuiApplication> followed;
     if (followed != qGuiApp) {
         followed = qGuiApp;
@@ -494,10 +502,41 @@ void Form::MakeMainWindow()
                 g_mainWindow->KeepAboveThePanels(focus != nullptr);
         });
     }
-    FollowKeyboardArrivals([](WId window) {
-        if (g_mainWindow)
-            g_mainWindow->KeyboardArrivedAt(window);
-    });
+}
+
+void Form::KeyboardMoved(WId window, bool arrived)
+{
+    if (!widget_ || dismantled_ || !widget_->windowHandle())
+        return;
+    const bool own = widget_->windowHandle()->winId() == window;
+    if (!arrived) {
+        if (own && (widget_->windowState() & Qt::WindowMinimized))
+            keyboardLeftWhileMinimised_ = true;
+        return;
+    }
+    TakeInARestoreNotReported();
+    if (own && FullScreenLeavesItsLayerWithTheKeyboard())
+        KeyboardArrivedAt();
+}
+
+void Form::TakeInARestoreNotReported()
+{
+    // The window system reports a window's state from what it reads when it
+    // takes in the window manager's change of it, and only when that differs
+    // from the state it reported last. A program that takes its events late
+    // (a busy machine) after the window manager minimised the window at the
+    // program's asking and the player brought it straight back reads the
+    // window as it was, and hears of no change: the window stays minimised
+    // for the program, which neither runs its restore nor can minimise it
+    // again. The keyboard that left the minimised window and arrives back at
+    // one of the program's windows while the window manager has the window
+    // in its normal state tells of the restore.
+    if (!keyboardLeftWhileMinimised_ || !(widget_->windowState() & Qt::WindowMinimized)
+        || WindowManagerState(widget_->windowHandle()->winId()) != 1)
+        return;
+    keyboardLeftWhileMinimised_ = false;
+    minimisePending_ = false;
+    widget_->setWindowState(widget_->windowState() & ~Qt::WindowMinimized);
 }
 
 // Asked once: the window manager stays the one the program met first.
@@ -544,10 +583,8 @@ void Form::KeepAboveThePanels(bool programHasTheKeyboard)
         widget_->raise();
 }
 
-void Form::KeyboardArrivedAt(WId window)
+void Form::KeyboardArrivedAt()
 {
-    if (!widget_ || dismantled_ || !widget_->windowHandle() || widget_->windowHandle()->winId() != window)
-        return;
     if (aboveThePanels_) {
         aboveThePanels_ = false;
         ChangeWindowFlag(Qt::WindowStaysOnTopHint, false);

@@ -184,7 +184,13 @@ private:
     // program's windows has it.
     static bool FullScreenLeavesItsLayerWithTheKeyboard();
     void KeepAboveThePanels(bool programHasTheKeyboard);
-    void KeyboardArrivedAt(WId window);
+    void KeyboardArrivedAt();
+    // The keyboard moved to (`arrived`) or from one of the program's
+    // windows.
+    void KeyboardMoved(WId window, bool arrived);
+    // The main window brought back by the window manager while the window
+    // system still has it minimised.
+    void TakeInARestoreNotReported();
     // Taken away by an unload: hidden, timers stopped, no more events.
     void Dismantle();
 
@@ -205,6 +211,9 @@ private:
     // The program asked for the minimised state and the window system has
     // not yet reported the window minimised.
     bool minimisePending_ = false;
+    // The main window lost the keyboard while minimised (at the program's
+    // asking or the window manager's) and has not been reported restored.
+    bool keyboardLeftWhileMinimised_ = false;
     // The main window asks to stay above the other windows while the
     // program has the keyboard (KeepAboveThePanels), not for TopMost.
     bool aboveThePanels_ = false;

@@ -41,26 +41,30 @@ QByteArray Property(xcb_connection_t* c, xcb_window_t window, xcb_atom_t name, x
                       xcb_get_property_value_length(reply.get()));
 }
 
-class KeyboardArrivals : public QAbstractNativeEventFilter {
+class KeyboardMoves : public QAbstractNativeEventFilter {
 public:
-    std::function<void(WId)> arrived;
+    std::function<void(WId, bool)> moved;
 
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
     {
         if (type != "xcb_generic_event_t")
             return false;
         const auto* e = static_cast<const xcb_generic_event_t*>(message);
-        if ((e->response_type & 0x7F) != XCB_FOCUS_IN)
+        const uint8_t kind = e->response_type & 0x7F;
+        if (kind != XCB_FOCUS_IN && kind != XCB_FOCUS_OUT)
             return false;
-        const auto* in = static_cast<const xcb_focus_in_event_t*>(message);
-        if (in->mode == XCB_NOTIFY_MODE_GRAB || in->mode == XCB_NOTIFY_MODE_UNGRAB
-            || in->detail > XCB_NOTIFY_DETAIL_NONLINEAR_VIRTUAL)
+        // FocusIn and FocusOut events have the same layout. The keyboard
+        // going to a window inside the window leaves it there.
+        const auto* focus = static_cast<const xcb_focus_in_event_t*>(message);
+        if (focus->mode == XCB_NOTIFY_MODE_GRAB || focus->mode == XCB_NOTIFY_MODE_UNGRAB
+            || focus->detail > XCB_NOTIFY_DETAIL_NONLINEAR_VIRTUAL
+            || (kind == XCB_FOCUS_OUT && focus->detail == XCB_NOTIFY_DETAIL_INFERIOR))
             return false;
         QMetaObject::invokeMethod(
             qGuiApp,
-            [this, window = WId(in->event)] {
-                if (arrived)
-                    arrived(window);
+            [this, window = WId(focus->event), arrived = kind == XCB_FOCUS_IN] {
+                if (moved)
+                    moved(window, arrived);
             },
             Qt::QueuedConnection);
         return false;
@@ -85,16 +89,30 @@ QString WindowManagerName()
     return QString::fromUtf8(Property(c, checkWindow, Atom(c, "_NET_WM_NAME"), Atom(c, "UTF8_STRING")));
 }
 
-void FollowKeyboardArrivals(std::function<void(WId)> arrived)
+void FollowTheKeyboard(std::function<void(WId, bool)> moved)
 {
     // Never destroyed: events may still be filtered while the program ends.
-    static auto* filter = new KeyboardArrivals;
+    static auto* filter = new KeyboardMoves;
     static QPointer<QGuiApplication> installedIn;
-    filter->arrived = std::move(arrived);
+    filter->moved = std::move(moved);
     if (qGuiApp && installedIn != qGuiApp) {
         installedIn = qGuiApp;
         qGuiApp->installNativeEventFilter(filter);
     }
+}
+
+int WindowManagerState(WId window)
+{
+    xcb_connection_t* c = Connection();
+    if (!c)
+        return -1;
+    const xcb_atom_t state = Atom(c, "WM_STATE");
+    const QByteArray value = Property(c, static_cast<xcb_window_t>(window), state, state);
+    if (value.size() < int(sizeof(uint32_t)))
+        return -1;
+    uint32_t s = 0;
+    memcpy(&s, value.constData(), sizeof s);
+    return static_cast<int>(s);
 }
 
 } // namespace mj

@@ -1,8 +1,8 @@
 #pragma once
 
 // What the forms ask of the X11 window system beyond Qt: the window manager
-// that stacks the windows, and each time the X server gives the keyboard to
-// one of the program's windows.
+// that stacks the windows, the state it gives a window, and each time the X
+// server moves the keyboard to or from one of the program's windows.
 
 #include <QString>
 #include <QWindow>
@@ -16,13 +16,19 @@ namespace mj {
 // off the X11 platform.
 QString WindowManagerName();
 
-// Calls `arrived` with the window each time the X server gives the keyboard
-// to a top-level window of the program (a FocusIn the window manager caused,
-// not a grab's start or end), also when that window had it a moment before:
-// the keyboard going to another window and coming back within the moment Qt
+// Calls `moved` with the window each time the X server gives the keyboard
+// to a top-level window of the program (`arrived` true) or takes it from
+// one (false): moves the window manager caused, not a grab's start or end.
+// Also an arrival at a window that had the keyboard a moment before: the
+// keyboard going to another window and coming back within the moment Qt
 // waits before it reports the program inactive is no change for Qt. Called
-// once the event is handled; installed once for the application, a later
-// call replaces the function.
-void FollowKeyboardArrivals(std::function<void(WId)> arrived);
+// once the event is handled, in the order of the events; installed once for
+// the application, a later call replaces the function.
+void FollowTheKeyboard(std::function<void(WId window, bool arrived)> moved);
+
+// The state the window manager gave a top-level window (WM_STATE): 1
+// normal, 3 iconic (minimised), 0 withdrawn; -1 when it gave none or off the
+// X11 platform. Read from the X server as it stands now.
+int WindowManagerState(WId window);
 
 } // namespace mj

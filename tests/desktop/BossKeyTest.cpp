@@ -169,6 +169,41 @@ TEST_P(BossKey, AStateReportedBeforeTheWindowManagerMinimisesDoesNotBringTheTabl
     EXPECT_EQ(Minimizes() - before, 2) << hall.SettledLog().join(u' ').toStdString();
 }
 
+// The program busy while the window manager minimises the table at the boss
+// key and the player brings it straight back with Alt+Tab (a busy machine):
+// by the time the program takes in what the window manager did, the table
+// is no longer minimised, and the window system reports no change at all.
+// The table comes back as from any restore, the keyboard in the chat line,
+// and the next boss key hides it again.
+TEST_P(BossKey, ARestoreBeforeTheProgramTookInTheMinimiseBringsTheTableBack)
+{
+    ClickOn(f->AnNiu(1)); // 聊天
+    ASSERT_TRUE(mjtest::PumpUntil([&] { return AboveTheTable(form<Talk>(), Table()); })) << Where(form<Talk>());
+    const std::optional<QPoint> line = WhereTheTableShows(AlongTheLine(f->Chat.Widget()), "the chat line");
+    ASSERT_TRUE(line) << "the chat window covers the chat line";
+    Desktop::Click(*line);
+    ASSERT_TRUE(mjtest::PumpUntil([&] { return f->Chat.Widget()->hasFocus(); }));
+    Desktop::PressF1();
+    ASSERT_TRUE(mjtest::PumpUntil([&] { return f->WindowState() == 1 && mj::BossKey; }));
+    // From here the program takes no event until the table is back.
+    ASSERT_TRUE(Desktop::WmStateWhileTheApplicationWaits(Table(), 3)) << State();
+    Desktop::AltTab();
+    ASSERT_TRUE(Desktop::WmStateWhileTheApplicationWaits(Table(), 1)) << State();
+
+    ASSERT_TRUE(mjtest::PumpUntil([&] {
+        return Whole() && Desktop::ActiveWindow() == Table() && f->Chat.Widget()->hasFocus();
+    })) << WhyNotWhole() << State();
+    EXPECT_FALSE(mj::BossKey);
+    EXPECT_FALSE(form<Talk>().Visible());
+
+    const int before = Minimizes();
+    ClickOn(f->AnNiu(4)); // 隐藏
+    ASSERT_TRUE(mjtest::PumpUntil([&] { return Hidden(); })) << State();
+    ASSERT_TRUE(Desktop::CaughtUp());
+    EXPECT_TRUE(Hidden()) << State();
+    EXPECT_EQ(Minimizes() - before, 1) << hall.SettledLog().join(u' ').toStdString();
+}
+
 MJ_DESKTOP_CASES(BossKey);
 
 } // namespace
