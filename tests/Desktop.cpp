@@ -1405,17 +1405,20 @@ std::string Windows()
     return out + "; active window " + std::to_string(ActiveWindow());
 }
 
-QImage Screenshot()
+namespace {
+
+// The content of a window (the root window: the screen) as the X server
+// holds it, `w` x `h` pixels from its top-left corner.
+QImage Content(xcb_window_t id, int w, int h)
 {
     Connection& x = X();
-    const int w = x.screen->width_in_pixels, h = x.screen->height_in_pixels;
     QImage shot(w, h, QImage::Format_RGB32);
     // In bands, so that no request is larger than the server takes.
     for (int top = 0; top < h; top += 64) {
         const int rows = std::min(64, h - top);
         std::unique_ptr<xcb_get_image_reply_t, decltype(&free)> r(
             xcb_get_image_reply(x.c,
-                                xcb_get_image(x.c, XCB_IMAGE_FORMAT_Z_PIXMAP, x.screen->root, 0,
+                                xcb_get_image(x.c, XCB_IMAGE_FORMAT_Z_PIXMAP, id, 0,
                                               static_cast<int16_t>(top), static_cast<uint16_t>(w),
                                               static_cast<uint16_t>(rows), ~0u),
                                 nullptr),
@@ -1427,6 +1430,13 @@ QImage Screenshot()
             memcpy(shot.scanLine(top + row), data + static_cast<size_t>(row) * w * 4, static_cast<size_t>(w) * 4);
     }
     return shot;
+}
+
+} // namespace
+
+QImage Screenshot()
+{
+    return Content(X().screen->root, X().screen->width_in_pixels, X().screen->height_in_pixels);
 }
 
 namespace {
@@ -1494,6 +1504,7 @@ std::string NotAsDrawn(QWidget* window)
     const uint32_t id = WindowOf(window);
     QElapsedTimer waited;
     waited.start();
+    bool drawnAgain = false;
     for (;;) {
         // The application has painted what it had to, and the window
         // manager has drawn the screen since.
@@ -1508,28 +1519,49 @@ std::string NotAsDrawn(QWidget* window)
         if (d.rows.empty())
             return std::string();
         // The screen may still be on its way to what was drawn last.
-        if (waited.elapsed() >= 3000) {
-            std::string rows;
-            for (const auto& [first, last] : d.rows)
-                rows += (rows.empty() ? "" : ", ") + std::to_string(first) + "-" + std::to_string(last);
-            std::string why = "the screen's rows " + rows + " show other than the window drew there ("
-                + std::to_string(d.black * 100 / std::max(1L, d.differing)) + "% of those pixels black)";
-            // The first pictures of each test program kept for people to
-            // compare.
-            static int kept = 0;
-            if (kept < 4) {
-                const QString name = QStringLiteral("%1/not-as-drawn-%2-%3-%4")
-                                         .arg(mjtest::ArtifactDir(), QString::fromStdString(Manager()))
-                                         .arg(getpid())
-                                         .arg(++kept);
-                screen.save(name + QStringLiteral("-screen.png"));
-                own.save(name + QStringLiteral("-window.png"));
-                why += "; the pictures: " + name.toStdString() + "-screen.png and -window.png";
-            }
-            return why;
+        if (waited.elapsed() < 3000) {
+            pollfd none{-1, 0, 0};
+            poll(&none, 0, 50);
+            continue;
         }
-        pollfd none{-1, 0, 0};
-        poll(&none, 0, 50);
+        std::string rows;
+        for (const auto& [first, last] : d.rows)
+            rows += (rows.empty() ? "" : ", ") + std::to_string(first) + "-" + std::to_string(last);
+        // The X server holds the window's content as the application drew
+        // it, and the screen still shows an older picture of part of it: a
+        // compositing window manager missed a change (mutter, on a busy
+        // machine, now and then keeps a few of a burst of small changes, the
+        // walls going up, from the screen until that part of the window
+        // changes again). What the application drew is there; the window
+        // drawn once more shows it, which is said in the log.
+        const QImage held = Content(id, own.width(), own.height());
+        const bool heldAsDrawn = !held.isNull() && Compare(held, own, QPoint(0, 0), {}).rows.empty();
+        if (heldAsDrawn && !drawnAgain) {
+            std::fprintf(stderr,
+                         "%s showed the screen's rows %s other than the window drew there, although the X server "
+                         "held the window as drawn; the window drawn again\n",
+                         Manager().c_str(), rows.c_str());
+            drawnAgain = true;
+            window->update();
+            waited.restart();
+            continue;
+        }
+        std::string why = "the screen's rows " + rows + " show other than the window drew there ("
+            + std::to_string(d.black * 100 / std::max(1L, d.differing)) + "% of those pixels black; the X server holds "
+            + (heldAsDrawn ? "the window as drawn" : "other than the window drew") + ")";
+        // The first pictures of each test program kept for people to
+        // compare.
+        static int kept = 0;
+        if (kept < 4) {
+            const QString name = QStringLiteral("%1/not-as-drawn-%2-%3-%4")
+                                     .arg(mjtest::ArtifactDir(), QString::fromStdString(Manager()))
+                                     .arg(getpid())
+                                     .arg(++kept);
+            screen.save(name + QStringLiteral("-screen.png"));
+            own.save(name + QStringLiteral("-window.png"));
+            why += "; the pictures: " + name.toStdString() + "-screen.png and -window.png";
+        }
+        return why;
     }
 }
 
