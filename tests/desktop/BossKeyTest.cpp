@@ -33,6 +33,20 @@ protected:
     }
     // "minimize" lines the hall has received.
     int Minimizes() { return static_cast<int>(hall.SettledLog().count(QStringLiteral("minimize"))); }
+    // The chat window open over the table (opened with 聊天 when it is not)
+    // and the keyboard in the chat line, clicked where no window covers it.
+    void KeyboardInTheChatLine()
+    {
+        if (!isLoaded<Talk>() || !form<Talk>().Visible()) {
+            ClickOn(f->AnNiu(1)); // 聊天
+            ASSERT_TRUE(mjtest::PumpUntil([&] { return AboveTheTable(form<Talk>(), Table()); }))
+                << Where(form<Talk>());
+        }
+        const std::optional<QPoint> line = WhereTheTableShows(AlongTheLine(f->Chat.Widget()), "the chat line");
+        ASSERT_TRUE(line) << "the chat window covers the chat line";
+        Desktop::Click(*line);
+        ASSERT_TRUE(mjtest::PumpUntil([&] { return f->Chat.Widget()->hasFocus(); }));
+    }
 };
 
 // The rounds of each way: the sequence a player repeats, enough times at
@@ -63,16 +77,7 @@ TEST_P(BossKey, HidesTheTableEveryTimeAfterAltTabBroughtItBack)
     for (const auto& w : ways) {
         for (int round = 1; round <= rounds; ++round) {
             SCOPED_TRACE(std::string(w.name) + ", round " + std::to_string(round));
-            if (!isLoaded<Talk>() || !form<Talk>().Visible()) {
-                ClickOn(f->AnNiu(1)); // 聊天
-                ASSERT_TRUE(mjtest::PumpUntil([&] { return AboveTheTable(form<Talk>(), Table()); }))
-                    << Where(form<Talk>());
-            }
-            // The keyboard in the chat line, clicked where no window covers it.
-            const std::optional<QPoint> line = WhereTheTableShows(AlongTheLine(f->Chat.Widget()), "the chat line");
-            ASSERT_TRUE(line) << "the chat window covers the chat line";
-            Desktop::Click(*line);
-            ASSERT_TRUE(mjtest::PumpUntil([&] { return f->Chat.Widget()->hasFocus(); }));
+            ASSERT_NO_FATAL_FAILURE(KeyboardInTheChatLine());
             const int before = Minimizes();
 
             if (w.way == Way::F1)
@@ -137,12 +142,7 @@ private:
 // before the minimising every time.
 TEST_P(BossKey, AStateReportedBeforeTheWindowManagerMinimisesDoesNotBringTheTableBack)
 {
-    ClickOn(f->AnNiu(1)); // 聊天
-    ASSERT_TRUE(mjtest::PumpUntil([&] { return AboveTheTable(form<Talk>(), Table()); })) << Where(form<Talk>());
-    const std::optional<QPoint> line = WhereTheTableShows(AlongTheLine(f->Chat.Widget()), "the chat line");
-    ASSERT_TRUE(line) << "the chat window covers the chat line";
-    Desktop::Click(*line);
-    ASSERT_TRUE(mjtest::PumpUntil([&] { return f->Chat.Widget()->hasFocus(); }));
+    ASSERT_NO_FATAL_FAILURE(KeyboardInTheChatLine());
     const int before = Minimizes();
     const QList<uint32_t> state = Desktop::NetWmState(Table());
     ASSERT_FALSE(state.isEmpty()) << "the full-screen table has no _NET_WM_STATE";
@@ -177,12 +177,7 @@ TEST_P(BossKey, AStateReportedBeforeTheWindowManagerMinimisesDoesNotBringTheTabl
 // and the next boss key hides it again.
 TEST_P(BossKey, ARestoreBeforeTheProgramTookInTheMinimiseBringsTheTableBack)
 {
-    ClickOn(f->AnNiu(1)); // 聊天
-    ASSERT_TRUE(mjtest::PumpUntil([&] { return AboveTheTable(form<Talk>(), Table()); })) << Where(form<Talk>());
-    const std::optional<QPoint> line = WhereTheTableShows(AlongTheLine(f->Chat.Widget()), "the chat line");
-    ASSERT_TRUE(line) << "the chat window covers the chat line";
-    Desktop::Click(*line);
-    ASSERT_TRUE(mjtest::PumpUntil([&] { return f->Chat.Widget()->hasFocus(); }));
+    ASSERT_NO_FATAL_FAILURE(KeyboardInTheChatLine());
     Desktop::PressF1();
     ASSERT_TRUE(mjtest::PumpUntil([&] { return f->WindowState() == 1 && mj::BossKey; }));
     // From here the program takes no event until the table is back.
