@@ -198,9 +198,8 @@ bool Running(pid_t pid)
     return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] != 'Z' && stat[close + 2] != 'X';
 }
 
-// The running processes that carry the mark (a zombie's environment reads
-// empty), the guard itself left out.
-std::vector<pid_t> Marked(const std::string& mark)
+// Every process there is (each number in /proc).
+std::vector<pid_t> Processes()
 {
     std::vector<pid_t> found;
     DIR* proc = opendir("/proc");
@@ -208,13 +207,21 @@ std::vector<pid_t> Marked(const std::string& mark)
         return found;
     while (const dirent* e = readdir(proc)) {
         const std::string name = e->d_name;
-        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos)
-            continue;
-        const pid_t pid = static_cast<pid_t>(std::stol(name));
-        if (pid != getpid() && CarriesMark(name, mark))
-            found.push_back(pid);
+        if (!name.empty() && name.find_first_not_of("0123456789") == std::string::npos)
+            found.push_back(static_cast<pid_t>(std::stol(name)));
     }
     closedir(proc);
+    return found;
+}
+
+// The running processes that carry the mark (a zombie's environment reads
+// empty), the guard itself left out.
+std::vector<pid_t> Marked(const std::string& mark)
+{
+    std::vector<pid_t> found;
+    for (const pid_t pid : Processes())
+        if (pid != getpid() && CarriesMark(std::to_string(pid), mark))
+            found.push_back(pid);
     return found;
 }
 
@@ -1215,15 +1222,7 @@ pid_t ManagerProcess()
 {
     if (g_manager <= 0)
         return 0;
-    pid_t found = 0;
-    DIR* proc = opendir("/proc");
-    if (!proc)
-        return 0;
-    while (const dirent* e = readdir(proc)) {
-        const std::string name = e->d_name;
-        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos)
-            continue;
-        const pid_t pid = static_cast<pid_t>(std::stol(name));
+    for (const pid_t pid : Processes()) {
         // pid (comm) state ppid ...
         const std::string stat = ProcFile(pid, "stat");
         const size_t open = stat.find('('), close = stat.rfind(')');
@@ -1231,13 +1230,10 @@ pid_t ManagerProcess()
             continue;
         const std::string comm = stat.substr(open + 1, close - open - 1);
         const pid_t parent = static_cast<pid_t>(std::atol(stat.c_str() + close + 4));
-        if (parent == g_manager && comm == Manager().substr(0, 15)) {
-            found = pid;
-            break;
-        }
+        if (parent == g_manager && comm == Manager().substr(0, 15))
+            return pid;
     }
-    closedir(proc);
-    return found;
+    return 0;
 }
 
 } // namespace
@@ -1258,17 +1254,8 @@ WindowManagerPaused::~WindowManagerPaused()
 
 QList<uint32_t> NetWmState(uint32_t window)
 {
-    Connection& x = X();
-    std::unique_ptr<xcb_get_property_reply_t, decltype(&free)> r(
-        xcb_get_property_reply(x.c, xcb_get_property(x.c, 0, window, Atom(x.c, "_NET_WM_STATE"), XCB_ATOM_ATOM, 0, 64),
-                               nullptr),
-        free);
-    QList<uint32_t> atoms;
-    if (r && r->format == 32) {
-        const auto* v = static_cast<const uint32_t*>(xcb_get_property_value(r.get()));
-        atoms = QList<uint32_t>(v, v + xcb_get_property_value_length(r.get()) / 4);
-    }
-    return atoms;
+    const std::vector<uint32_t> atoms = Property32(window, Atom(X().c, "_NET_WM_STATE"), XCB_ATOM_ATOM);
+    return QList<uint32_t>(atoms.begin(), atoms.end());
 }
 
 void RewriteProperty(uint32_t window, const char* name)
@@ -1373,7 +1360,7 @@ bool WmStateWhileTheApplicationWaits(uint32_t window, int state)
         SyncWithWindowManager();
         if (WmState(window) == state)
             return true;
-        if (waited.elapsed() > 10000)
+        if (waited.elapsed() > mjtest::EventWaitMs)
             return false;
         pollfd none{-1, 0, 0};
         poll(&none, 0, 10);

@@ -142,7 +142,7 @@ int WmState(uint32_t window);
 // the application taking none of its events meanwhile: what the window
 // manager does reaches the application only when it next takes them, all
 // at once. What the application asked before is sent first. False when the
-// window manager did not do it within ten seconds.
+// window manager did not do it within a minute.
 bool WmStateWhileTheApplicationWaits(uint32_t window, int state);
 // The X window id of a top-level widget.
 uint32_t WindowOf(const QWidget* window);

@@ -110,10 +110,7 @@ TEST_P(AboveThePanels, WhileTheProgramHasTheKeyboardAndAnotherProgramAboveItWhen
         EXPECT_TRUE(AboveThePanelRows()) << "with " << r.first.name << " open";
 
         // The table's own chat line takes it back: a line typed there goes out.
-        const std::optional<QPoint> line = WhereTheTableShows(AlongTheLine(f->Chat.Widget()), "the chat line");
-        ASSERT_TRUE(line) << r.first.name << " covers the chat line";
-        Desktop::Click(*line);
-        ASSERT_TRUE(mjtest::PumpUntil([&] { return f->Chat.Widget()->hasFocus(); }));
+        ASSERT_NO_FATAL_FAILURE(ClickInTheChatLine());
         ChatMaySend = true; // the flood guard's period since the last line is over
         Desktop::Type(QString::fromLatin1(r.typed));
         ASSERT_TRUE(mjtest::PumpUntil([&] { return f->Chat.Text() == QLatin1String(r.typed); }))

@@ -34,7 +34,7 @@ protected:
     // "minimize" lines the hall has received.
     int Minimizes() { return static_cast<int>(hall.SettledLog().count(QStringLiteral("minimize"))); }
     // The chat window open over the table (opened with 聊天 when it is not)
-    // and the keyboard in the chat line, clicked where no window covers it.
+    // and the keyboard in the chat line.
     void KeyboardInTheChatLine()
     {
         if (!isLoaded<Talk>() || !form<Talk>().Visible()) {
@@ -42,10 +42,7 @@ protected:
             ASSERT_TRUE(mjtest::PumpUntil([&] { return AboveTheTable(form<Talk>(), Table()); }))
                 << Where(form<Talk>());
         }
-        const std::optional<QPoint> line = WhereTheTableShows(AlongTheLine(f->Chat.Widget()), "the chat line");
-        ASSERT_TRUE(line) << "the chat window covers the chat line";
-        Desktop::Click(*line);
-        ASSERT_TRUE(mjtest::PumpUntil([&] { return f->Chat.Widget()->hasFocus(); }));
+        ClickInTheChatLine();
     }
 };
 

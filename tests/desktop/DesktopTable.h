@@ -201,6 +201,15 @@ protected:
         const QRect r(line->mapToGlobal(QPoint(0, 0)), line->size());
         return {r.center(), QPoint(r.left() + 4, r.center().y()), QPoint(r.right() - 4, r.center().y())};
     }
+    // The keyboard in the chat line: a real click on it where no window
+    // covers it.
+    void ClickInTheChatLine()
+    {
+        const std::optional<QPoint> line = WhereTheTableShows(AlongTheLine(f->Chat.Widget()), "the chat line");
+        ASSERT_TRUE(line) << "the open windows cover the chat line";
+        Desktop::Click(*line);
+        ASSERT_TRUE(PumpUntil([&] { return f->Chat.Widget()->hasFocus(); }));
+    }
     // Stacked above the table by the window manager, all of it in sight.
     static bool AboveTheTable(const mj::Form& w, uint32_t table)
     {

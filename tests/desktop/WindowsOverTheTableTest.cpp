@@ -226,12 +226,7 @@ TEST_P(WindowsOverTheTable, OpenedAfterTheBossKeyAndARestoreNeverMinimiseTheTabl
             if (c.bossKey == PutAway::HideButton) {
                 ClickOn(f->AnNiu(4));
             } else {
-                // The keyboard in the chat line, clicked where no window
-                // covers it.
-                const std::optional<QPoint> free = WhereTheTableShows(AlongTheLine(f->Chat.Widget()), "the chat line");
-                ASSERT_TRUE(free) << "the open windows cover the chat line";
-                Desktop::Click(*free);
-                ASSERT_TRUE(mjtest::PumpUntil([&] { return f->Chat.Widget()->hasFocus(); }));
+                ASSERT_NO_FATAL_FAILURE(ClickInTheChatLine());
                 Desktop::PressF1();
             }
             ASSERT_TRUE(mjtest::PumpUntil([&] { return f->WindowState() == 1 && Desktop::InSight(f->Widget()) == 0; }));
