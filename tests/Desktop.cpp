@@ -119,30 +119,6 @@ bool Exited(pid_t pid)
     return true;
 }
 
-// Ends a program started in a process group of its own, with all it
-// started: asked to end, then, after three seconds, killed; returns once
-// nothing of the group is left (or three seconds more have passed). A
-// program already waited for is left be: its id may be another's by now.
-void EndGroup(pid_t group)
-{
-    if (group <= 0 || group == g_waitedFor)
-        return;
-    const auto gone = [group] {
-        for (int waited = 0; kill(-group, 0) == 0; waited += 10) {
-            if (waited >= 3000)
-                return false;
-            usleep(10000);
-        }
-        return true;
-    };
-    kill(-group, SIGTERM);
-    waitpid(group, nullptr, 0);
-    if (!gone()) {
-        kill(-group, SIGKILL);
-        gone();
-    }
-}
-
 // ---- The guard ----------------------------------------------------------------
 //
 // What the desktop started is ended by Stop() when the test program ends as
@@ -212,6 +188,49 @@ std::vector<pid_t> Processes()
     }
     closedir(proc);
     return found;
+}
+
+// A process of the group still runs: one that has ended waits, a zombie,
+// until its parent (init, for what lost its own) collects it, which may take
+// a second or more, and does nothing meanwhile.
+bool GroupRunning(pid_t group)
+{
+    for (const pid_t pid : Processes()) {
+        // pid (comm) state ppid pgrp ...
+        const std::string stat = ProcFile(pid, "stat");
+        const size_t close = stat.rfind(')');
+        if (close == std::string::npos || close + 2 >= stat.size() || stat[close + 2] == 'Z' || stat[close + 2] == 'X')
+            continue;
+        std::istringstream fields(stat.substr(close + 3));
+        pid_t parent = 0, pgrp = 0;
+        if (fields >> parent >> pgrp && pgrp == group)
+            return true;
+    }
+    return false;
+}
+
+// Ends a program started in a process group of its own, with all it
+// started: asked to end, then, after three seconds, killed; returns once
+// nothing of the group runs (or three seconds more have passed). A program
+// already waited for is left be: its id may be another's by now.
+void EndGroup(pid_t group)
+{
+    if (group <= 0 || group == g_waitedFor)
+        return;
+    const auto gone = [group] {
+        for (int waited = 0; GroupRunning(group); waited += 10) {
+            if (waited >= 3000)
+                return false;
+            usleep(10000);
+        }
+        return true;
+    };
+    kill(-group, SIGTERM);
+    waitpid(group, nullptr, 0);
+    if (!gone()) {
+        kill(-group, SIGKILL);
+        gone();
+    }
 }
 
 // The running processes that carry the mark (a zombie's environment reads
