@@ -23,7 +23,6 @@
 #include "video/frm_Remote2.h"
 #include "video/frm_Remote3.h"
 
-#include <QWindow>
 
 namespace mj {
 
@@ -192,9 +191,8 @@ void MainForm::LbMove_MouseDown(int16_t button, int16_t, float, float)
     hideIfLoaded<Hero>();
     hideIfLoaded<VosSet>();
     LbMove.SetMousePointer(vbSizeAll);
-    // The window system drags the window until the button is released.
-    if (QWidget* w = Widget(); w && w->windowHandle())
-        w->windowHandle()->startSystemMove();
+    // The window follows the pointer until the button is released.
+    StartDrag();
 }
 
 void MainForm::Form_Resize()

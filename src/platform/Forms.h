@@ -17,13 +17,11 @@
 // One form is the program's main window (the table). Every other form
 // belongs to it: shown, it is a dialog window of the main window, which a
 // window manager keeps above the main window whatever is clicked there, also
-// while the main window fills the screen.
-//
-// The main window, when it is as wide or as high as the screen, covers the
-// screen: a window manager shows it full-screen, above its panels, at the
-// form's own place and size. What a window manager does of its own accord
-// (showing a window full-screen, maximising it, the size it gives it then)
-// is not the form's window state or size.
+// while the main window fills the screen. What a form's window says to the
+// window manager and how it reads its answers is the business of its
+// ManagedWindow (ManagedWindow.h): the main window covering the screen, the
+// window states the program asks for and those the window manager reports,
+// staying above the panels, the moves of a window the player drags.
 //
 // Resize is raised when the form is first shown, when its size changes while
 // it is shown, and when its window state changes (minimised, restored,
@@ -31,6 +29,7 @@
 #pragma once
 
 #include "platform/Controls.h"
+#include "platform/ManagedWindow.h"
 
 #include <QImage>
 #include <QPointer>
@@ -105,11 +104,11 @@ public:
     void SetTopMost(bool value);
     // 0: in front of the other windows; 1: behind them.
     void ZOrder(int16_t position = 0);
-    // Lets the window system move the window with the mouse until the
-    // button is released (a press on a borderless window's own surface).
-    // Counted, since a window system may refuse: DragsStarted().
+    // Called on a press on the window's own surface: the window moves with
+    // the pointer while the button stays down and the pointer moves, until
+    // the button is released. Counted: DragsStarted().
     void StartDrag();
-    int DragsStarted() const { return dragsStarted_; }
+    int DragsStarted() const;
 
     // Background picture, at its natural size in the top-left corner.
     const mj::Picture& Picture() const { return picture_; }
@@ -161,41 +160,25 @@ protected:
 
 private:
     friend class Timer;
+    friend class ManagedWindow;
     friend class detail::FormWidget;
     friend bool UnloadForm(Form& form);
     friend void DiscardAllForms();
     void ForgetWidget();
+    // Lets go of the window system's window of a hidden form, with the state
+    // Qt keeps for it; showing the form creates a new one.
+    void ReleaseNativeWindow();
 
     void ApplyGeometry();
-    void ChangeWindowFlag(Qt::WindowType flag, bool on);
-    void SetWindowFlags(Qt::WindowFlags flags);
-    void BelongToMainWindow();
-    // The main window as wide or as high as the screen, under a window
-    // manager: shown full-screen.
-    bool CoversTheScreen() const;
-    void CoverTheScreen();
-    void ForgetMinimiseNotAskedFor();
     void ResizeFromWindow(QSize size);
     void MoveFromWindow(QPoint position);
     void WindowStateChanged(bool fromWindowSystem);
-    // The main window covering the screen, under a window manager that
-    // takes a full-screen window out of its layer above the panels as soon
-    // as another window has the keyboard: kept above them while one of the
-    // program's windows has it.
-    static bool FullScreenLeavesItsLayerWithTheKeyboard();
-    void KeepAboveThePanels(bool programHasTheKeyboard);
-    void KeyboardArrivedAt();
-    // The keyboard moved to (`arrived`) or from one of the program's
-    // windows.
-    void KeyboardMoved(WId window, bool arrived);
-    // The main window brought back by the window manager while the window
-    // system still has it minimised.
-    void TakeInARestoreNotReported();
     // Taken away by an unload: hidden, timers stopped, no more events.
     void Dismantle();
 
     QString name_;
     QPointer<QWidget> widget_; // a detail::FormWidget
+    std::unique_ptr<ManagedWindow> managed_;
     QString caption_;
     double left_ = 0, top_ = 0, width_ = 4800, height_ = 3600;
     QSize expectedSize_;
@@ -203,20 +186,6 @@ private:
     bool shownOnce_ = false;
     bool borderless_ = false;
     bool topMost_ = false;
-    // The form asked to be maximised (a window manager's maximising is not).
-    bool maximised_ = false;
-    // The program set WindowState 1 (the window manager's minimising is not
-    // counted).
-    bool minimisedByProgram_ = false;
-    // The program asked for the minimised state and the window system has
-    // not yet reported the window minimised.
-    bool minimisePending_ = false;
-    // The main window lost the keyboard while minimised (at the program's
-    // asking or the window manager's) and has not been reported restored.
-    bool keyboardLeftWhileMinimised_ = false;
-    // The main window asks to stay above the other windows while the
-    // program has the keyboard (KeepAboveThePanels), not for TopMost.
-    bool aboveThePanels_ = false;
     // The state last reported with Form_Resize.
     int16_t reportedState_ = 0;
     int16_t alpha_ = 255;
@@ -226,7 +195,6 @@ private:
     bool keyPreview_ = false;
     bool unloading_ = false;
     bool dismantled_ = false;
-    int dragsStarted_ = 0;
     std::vector<Timer*> timers_;
 };
 

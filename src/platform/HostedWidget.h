@@ -32,6 +32,13 @@ int16_t VbKeyCode(const QKeyEvent& event);
 // The character a key types (Enter 13, Backspace 8, Esc 27); 0 for none.
 int16_t VbKeyAscii(const QKeyEvent& event);
 
+// Where the last mouse press reached a hosted widget, on the screen.
+inline QPointF& LastPressAt()
+{
+    static QPointF at;
+    return at;
+}
+
 // What a hosted widget reports to. Implemented by Control and Form.
 class WidgetHost {
 public:
@@ -96,6 +103,7 @@ protected:
         if constexpr (!Plain)
             Base::mousePressEvent(e);
         afterDoubleClick_ = false;
+        LastPressAt() = e->globalPosition();
         if (host_) {
             const QPointF p = position(e);
             host_->HostMouseDown(VbButton(e->button()), VbShift(e->modifiers()), p.x(), p.y());

@@ -31,10 +31,10 @@ xcb_atom_t Atom(xcb_connection_t* c, const char* name)
     return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
 }
 
-QByteArray Property(xcb_connection_t* c, xcb_window_t window, xcb_atom_t name, xcb_atom_t type)
+QByteArray Property(xcb_connection_t* c, xcb_window_t window, xcb_atom_t name, xcb_atom_t type, uint32_t words = 64)
 {
     Reply<xcb_get_property_reply_t> reply(
-        xcb_get_property_reply(c, xcb_get_property(c, 0, window, name, type, 0, 64), nullptr), &free);
+        xcb_get_property_reply(c, xcb_get_property(c, 0, window, name, type, 0, words), nullptr), &free);
     if (!reply || reply->type != type)
         return QByteArray();
     return QByteArray(static_cast<const char*>(xcb_get_property_value(reply.get())),
@@ -99,6 +99,24 @@ void FollowTheKeyboard(std::function<void(WId, bool)> moved)
         installedIn = qGuiApp;
         qGuiApp->installNativeEventFilter(filter);
     }
+}
+
+QList<WId> StackingOrder()
+{
+    QList<WId> order;
+    xcb_connection_t* c = Connection();
+    if (!c)
+        return order;
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    if (!screen)
+        return order;
+    const QByteArray ids = Property(c, screen->root, Atom(c, "_NET_CLIENT_LIST_STACKING"), XCB_ATOM_WINDOW, 4096);
+    for (qsizetype at = 0; at + qsizetype(sizeof(xcb_window_t)) <= ids.size(); at += sizeof(xcb_window_t)) {
+        xcb_window_t id = 0;
+        memcpy(&id, ids.constData() + at, sizeof id);
+        order.push_back(WId(id));
+    }
+    return order;
 }
 
 int WindowManagerState(WId window)

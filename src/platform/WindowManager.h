@@ -4,6 +4,7 @@
 // that stacks the windows, the state it gives a window, and each time the X
 // server moves the keyboard to or from one of the program's windows.
 
+#include <QList>
 #include <QString>
 #include <QWindow>
 
@@ -25,6 +26,10 @@ QString WindowManagerName();
 // once the event is handled, in the order of the events; installed once for
 // the application, a later call replaces the function.
 void FollowTheKeyboard(std::function<void(WId window, bool arrived)> moved);
+
+// The top-level windows the window manager stacks, bottom first
+// (_NET_CLIENT_LIST_STACKING); empty without one, or off the X11 platform.
+QList<WId> StackingOrder();
 
 // The state the window manager gave a top-level window (WM_STATE): 1
 // normal, 3 iconic (minimised), 0 withdrawn; -1 when it gave none or off the

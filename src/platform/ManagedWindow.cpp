@@ -1,0 +1,542 @@
+#include "platform/ManagedWindow.h"
+
+#include "platform/Forms.h"
+#include "platform/HostedWidget.h"
+#include "platform/WindowManager.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QWindow>
+
+#include <algorithm>
+#include <vector>
+
+namespace mj {
+
+namespace {
+
+// Every form's window, in the order the forms were made.
+std::vector<ManagedWindow*>& AllWindows()
+{
+    static auto* all = new std::vector<ManagedWindow*>;
+    return *all;
+}
+
+// The main window; cleared when it goes.
+ManagedWindow* g_main = nullptr;
+
+bool UnderAWindowManager()
+{
+    const QString platform = QGuiApplication::platformName();
+    return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
+}
+
+// Asked once: the window manager stays the one the program met first.
+bool IsXfwm4()
+{
+    static const bool xfwm4 = WindowManagerName().compare(QLatin1String("xfwm4"), Qt::CaseInsensitive) == 0;
+    return xfwm4;
+}
+
+} // namespace
+
+ManagedWindow::ManagedWindow(Form& form, QWidget* window) : form_(form), window_(window)
+{
+    AllWindows().push_back(this);
+}
+
+ManagedWindow::~ManagedWindow()
+{
+    EndDrag();
+    if (g_main == this)
+        g_main = nullptr;
+    auto& all = AllWindows();
+    all.erase(std::remove(all.begin(), all.end(), this), all.end());
+}
+
+void ManagedWindow::Dismantle()
+{
+    dismantled_ = true;
+    EndDrag();
+}
+
+bool ManagedWindow::IsMain() const
+{
+    return g_main == this;
+}
+
+Qt::WindowStates ManagedWindow::QtState() const
+{
+    return Window() ? Window()->windowState() : Qt::WindowNoState;
+}
+
+ManagedWindow::State ManagedWindow::Now() const
+{
+    const Qt::WindowStates s = QtState();
+    if (s & Qt::WindowMinimized)
+        return minimised_;
+    if (asked_ == 2 && (s & Qt::WindowMaximized))
+        return State::Maximised;
+    // What a window manager does of its own accord to a covering main window
+    // (maximising it, showing it full-screen) leaves it normal, and taking
+    // the form back to its normal state must not undo it.
+    if ((s & (Qt::WindowMaximized | Qt::WindowFullScreen)) && !CoversTheScreen())
+        return State::MaximisedByThePlayer;
+    return State::Normal;
+}
+
+int16_t ManagedWindow::FormState() const
+{
+    switch (Now()) {
+    case State::Normal:
+        return 0;
+    case State::MinimiseAsked:
+    case State::Minimised:
+    case State::WentDown:
+        return 1;
+    case State::Maximised:
+    case State::MaximisedByThePlayer:
+        return 2;
+    }
+    return 0;
+}
+
+bool ManagedWindow::CoversTheScreen() const
+{
+    if (!IsMain() || !Window())
+        return false;
+    // Without a window manager (the offscreen platform) nothing arranges
+    // the windows: the window keeps the form's place and size.
+    if (!UnderAWindowManager())
+        return false;
+    const QScreen* screen = Window()->screen() ? Window()->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return false;
+    const QSize size = screen->geometry().size();
+    return askedSize_.width() >= size.width() || askedSize_.height() >= size.height();
+}
+
+// ---- What the program asks ----------------------------------------------------
+
+void ManagedWindow::MakeMain()
+{
+    g_main = this;
+    // Told of every move of the keyboard to and from the program's windows.
+    FollowTheKeyboard([](WId window, bool arrived) {
+        if (g_main)
+            g_main->KeyboardMoved(window, arrived);
+    });
+    if (!IsXfwm4())
+        return;
+    // Told of every move of the keyboard to and from the program, once for
+    // the application.
+    static QPointer<QGuiApplication> followed;
+    if (followed != qGuiApp) {
+        followed = qGuiApp;
+        QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, qGuiApp, [](QWindow* focus) {
+            if (g_main)
+                g_main->KeepAboveThePanels(focus != nullptr);
+        });
+    }
+}
+
+void ManagedWindow::AskState(int16_t value)
+{
+    if (!Window())
+        return;
+    asked_ = value;
+    keyboardLeft_ = false;
+    // Until the window manager reports the window minimised (see
+    // StateChanged); only under a window manager, which reports it. Asked
+    // again while the window is already minimised (the boss key minimises
+    // twice), the request stands as it was: a window manager that has already
+    // reported the window minimised reports nothing more.
+    if (value != 1)
+        minimised_ = State::WentDown;
+    else if (!(QtState() & Qt::WindowMinimized)) {
+        minimised_ = UnderAWindowManager() ? State::MinimiseAsked : State::Minimised;
+        // The report may come for the window alone, while the widget already
+        // has the state (see eventFilter).
+        if (minimised_ == State::MinimiseAsked && Window()->windowHandle())
+            Window()->windowHandle()->installEventFilter(this);
+    }
+    ForgetMinimiseNotAskedFor();
+    // Minimising keeps the window manager's states and the player's
+    // maximise, so that the window comes back as it was; only the form's own
+    // maximised state is taken back. The normal state also takes back the
+    // player's maximise or full-screen of an ordinary window.
+    const bool covers = CoversTheScreen();
+    Qt::WindowStates s = QtState() & ~Qt::WindowMinimized;
+    if (s & Qt::WindowMaximized && Now() == State::Maximised && value != 2)
+        s &= ~Qt::WindowMaximized;
+    if (value == 0 && !covers)
+        s &= ~(Qt::WindowMaximized | Qt::WindowFullScreen);
+    if (value == 1)
+        s |= Qt::WindowMinimized;
+    else if (value == 2)
+        s |= Qt::WindowMaximized;
+    if (covers)
+        s |= Qt::WindowFullScreen;
+    Window()->setWindowState(s);
+}
+
+void ManagedWindow::Show()
+{
+    if (!Window() || dismantled_)
+        return;
+    ForgetMinimiseNotAskedFor();
+    BelongToMainWindow();
+    if (!Window()->isVisible()) {
+        CoverTheScreen();
+        Window()->show();
+    }
+}
+
+void ManagedWindow::CoverTheScreen()
+{
+    // The covering main window fills the screen full-screen. The form keeps
+    // the place and size it was given: its controls stand where they were
+    // laid out (from the top-left corner), and what the screen has beyond
+    // them shows the form's back colour.
+    if (CoversTheScreen() && !(QtState() & Qt::WindowFullScreen))
+        Window()->setWindowState(QtState() | Qt::WindowFullScreen);
+}
+
+void ManagedWindow::ForgetMinimiseNotAskedFor()
+{
+    // A window manager minimises the windows that belong to the main window
+    // together with it, and some (openbox) withdraw one that is hidden while
+    // minimised by deleting its state, which Qt does not take as a change:
+    // a form hidden while the main window went down (the boss key minimises
+    // the table, then hides the windows over it) can keep that minimised
+    // state in Qt. Shown so, it asks to be mapped minimised, and openbox then
+    // minimises the main window and every window of it once more. Only the
+    // program minimises a form: a hidden form lets go of a minimised state
+    // it did not ask for. The window goes with it, since Qt maps a window it
+    // takes out of the minimised state at once, hidden or not.
+    QWidget* w = Window();
+    if (!w || w->isVisible() || asked_ == 1 || !(QtState() & Qt::WindowMinimized))
+        return;
+    if (w->windowHandle())
+        form_.ReleaseNativeWindow();
+    w->overrideWindowState(QtState() & ~Qt::WindowMinimized);
+    minimised_ = State::WentDown;
+}
+
+void ManagedWindow::ChangeWindowFlag(Qt::WindowType flag, bool on)
+{
+    if (!Window() || Window()->windowFlags().testFlag(flag) == on)
+        return;
+    SetWindowFlags(Window()->windowFlags().setFlag(flag, on));
+}
+
+void ManagedWindow::SetWindowFlags(Qt::WindowFlags flags)
+{
+    if (QWindow* window = Window()->windowHandle()) {
+        // A window that exists takes the new flags as it stands: setting
+        // them on the widget would destroy it and map a new one, and the
+        // player would see the window flash (the main window is brought to
+        // the front each time it is restored).
+        Window()->overrideWindowFlags(flags);
+        window->setFlags(flags);
+        return;
+    }
+    Window()->setWindowFlags(flags);
+}
+
+void ManagedWindow::BelongToMainWindow()
+{
+    ManagedWindow* owner = g_main;
+    if (!owner || owner == this || !owner->Window() || owner->dismantled_)
+        return;
+    // A dialog with the main window as its transient parent. A window
+    // manager lifts a full-screen window into its full-screen layer whenever
+    // it has the keyboard, above every ordinary window; only the windows that
+    // belong to it (transient for it, which the window system writes for
+    // dialogs and not for normal windows) go with it and stay above it.
+    // Place, size and frame stay the form's own.
+    const Qt::WindowFlags flags = Window()->windowFlags();
+    if ((flags & Qt::WindowType_Mask) != Qt::Dialog)
+        SetWindowFlags((flags & ~Qt::WindowType_Mask) | Qt::Dialog);
+    Window()->winId();
+    owner->Window()->winId();
+    QWindow* own = Window()->windowHandle();
+    QWindow* parent = owner->Window()->windowHandle();
+    if (own && parent && own->transientParent() != parent)
+        own->setTransientParent(parent);
+}
+
+void ManagedWindow::SetFrameless(bool value)
+{
+    ChangeWindowFlag(Qt::FramelessWindowHint, value);
+}
+
+void ManagedWindow::SetTakesKeyboard(bool value)
+{
+    if (!Window())
+        return;
+    // Said to the window manager both ways: the window asks not to be made
+    // active when it is mapped (a user time of 0), and it takes no keyboard
+    // input (the input hint), so that a click on it leaves the keyboard
+    // where it was too. A window manager that takes a window offering to
+    // take the focus itself (as Qt's windows do) for one that wants input,
+    // whatever its hint, still heeds the user time when the window maps.
+    Window()->setAttribute(Qt::WA_ShowWithoutActivating, !value);
+    if (QWindow* window = Window()->windowHandle())
+        window->setProperty("_q_showWithoutActivating", !value);
+    ChangeWindowFlag(Qt::WindowDoesNotAcceptFocus, !value);
+}
+
+void ManagedWindow::SetTopMost(bool value)
+{
+    topMost_ = value;
+    // The main window is only brought to the front: a covering one already
+    // stands above every other window while the program has the keyboard
+    // (under xfwm4 by asking to stay above, KeepAboveThePanels alone sets the
+    // hint on it), and some window managers put a full-screen window whose
+    // stays-on-top hint goes on and off again back under their panels; an
+    // ordinary one never asks to stay above the others.
+    if (!IsMain())
+        ChangeWindowFlag(Qt::WindowStaysOnTopHint, value);
+    if (value && Window() && Window()->isVisible())
+        Window()->raise();
+}
+
+// ---- What the window system reports ----------------------------------------------
+
+bool ManagedWindow::SizeIsTheForms() const
+{
+    // The size a window manager gives a window it shows full-screen, or
+    // maximised other than at the form's asking (of its own accord, or at
+    // the player's key), is the window manager's, not the form's: the form
+    // keeps the size the window comes back to when it is restored. So is the
+    // screen's size of the covering main window, whenever the window manager
+    // reports it.
+    const Qt::WindowStates s = QtState();
+    if (s & Qt::WindowMinimized)
+        return false;
+    return !CoversTheScreen() && !(s & Qt::WindowFullScreen)
+        && !((s & Qt::WindowMaximized) && Now() != State::Maximised);
+}
+
+bool ManagedWindow::StateChanged(bool fromWindowSystem)
+{
+    if (!Window())
+        return false;
+    const Qt::WindowStates s = QtState();
+    if (s & Qt::WindowMinimized) {
+        // The program's own request, echoed, is not yet the window manager's
+        // report. A minimise the program did not ask for stays WentDown, the
+        // state every window leaves minimising in (below).
+        if (fromWindowSystem && minimised_ == State::MinimiseAsked)
+            minimised_ = State::Minimised;
+        if (IsMain() && fromWindowSystem)
+            TakeDownWhatWasLeftUp();
+        return true;
+    }
+    // The program asked for the window to be minimised and the window
+    // manager has not done it yet: a state the window system reports in the
+    // meantime (one it read from the window's properties before the window
+    // manager got to the request) is not the player bringing the window
+    // back. Taken as a restore, it would bring the main window to the front
+    // and ask for it to be activated, which the window manager, having
+    // minimised it meanwhile, would take as a request to restore it. The
+    // window stays minimised and asks once more.
+    if (fromWindowSystem && minimised_ == State::MinimiseAsked && asked_ == 1) {
+        Qt::WindowStates again = s | Qt::WindowMinimized;
+        if (CoversTheScreen())
+            again |= Qt::WindowFullScreen;
+        Window()->setWindowState(again);
+        return false;
+    }
+    minimised_ = State::WentDown;
+    keyboardLeft_ = false;
+    if (IsMain())
+        BringBackWhatWentDown();
+    return true;
+}
+
+bool ManagedWindow::eventFilter(QObject* watched, QEvent* e)
+{
+    // Each state the window system reports for the window, also one the
+    // widget already has (which the widget is not told of): the report of
+    // the minimise the program asked for.
+    if (Window() && watched == Window()->windowHandle() && e->type() == QEvent::WindowStateChange
+        && e->spontaneous() && (Window()->windowHandle()->windowStates() & Qt::WindowMinimized)
+        && minimised_ == State::MinimiseAsked) {
+        minimised_ = State::Minimised;
+        if (IsMain())
+            TakeDownWhatWasLeftUp();
+        return false;
+    }
+    if (!drag_)
+        return false;
+    switch (e->type()) {
+    case QEvent::MouseMove:
+        if (watched->isWidgetType()) {
+            const auto* m = static_cast<QMouseEvent*>(e);
+            Dragged(m->globalPosition(), m->buttons() & Qt::LeftButton);
+        }
+        break;
+    case QEvent::MouseButtonRelease:
+        EndDrag();
+        break;
+    case QEvent::Hide:
+        if (watched == Window())
+            EndDrag();
+        break;
+    default:
+        break;
+    }
+    return false;
+}
+
+// ---- The keyboard ----------------------------------------------------------------
+
+void ManagedWindow::KeyboardMoved(WId window, bool arrived)
+{
+    if (!Window() || dismantled_ || !Window()->windowHandle())
+        return;
+    const bool own = Window()->windowHandle()->winId() == window;
+    if (!arrived) {
+        if (own && (QtState() & Qt::WindowMinimized))
+            keyboardLeft_ = true;
+        return;
+    }
+    TakeInARestoreNotReported();
+    if (own && IsXfwm4())
+        KeyboardArrivedAtTheMainWindow();
+}
+
+void ManagedWindow::TakeInARestoreNotReported()
+{
+    // The window system reports a window's state from what it reads when it
+    // takes in the window manager's change of it, and only when that differs
+    // from the state it reported last. A program that takes its events late
+    // (a busy machine) after the window manager minimised the window at the
+    // program's asking and the player brought it straight back reads the
+    // window as it was, and hears of no change: the window stays minimised
+    // for the program, which neither runs its restore nor can minimise it
+    // again. The keyboard that left the minimised window and arrives back at
+    // one of the program's windows while the window manager has the window
+    // in its normal state tells of the restore.
+    if (!keyboardLeft_ || !(QtState() & Qt::WindowMinimized)
+        || WindowManagerState(Window()->windowHandle()->winId()) != 1)
+        return;
+    keyboardLeft_ = false;
+    minimised_ = State::Minimised;
+    Window()->setWindowState(QtState() & ~Qt::WindowMinimized);
+}
+
+void ManagedWindow::KeepAboveThePanels(bool programHasTheKeyboard)
+{
+    if (!Window() || dismantled_ || !Window()->windowHandle())
+        return;
+    const bool above = programHasTheKeyboard && CoversTheScreen() && Window()->isVisible()
+        && !(QtState() & Qt::WindowMinimized);
+    if (above == aboveThePanels_)
+        return;
+    aboveThePanels_ = above;
+    ChangeWindowFlag(Qt::WindowStaysOnTopHint, above);
+    if (above)
+        Window()->raise();
+    else if (!programHasTheKeyboard)
+        LowerOwnWindowsOntoTheMainWindow();
+}
+
+void ManagedWindow::KeyboardArrivedAtTheMainWindow()
+{
+    if (aboveThePanels_) {
+        aboveThePanels_ = false;
+        ChangeWindowFlag(Qt::WindowStaysOnTopHint, false);
+    }
+    KeepAboveThePanels(true);
+}
+
+void ManagedWindow::LowerOwnWindowsOntoTheMainWindow()
+{
+    // xfwm4 lowers a window that belongs to another just above that one.
+    // Taken topmost first, the program's windows keep their order, all
+    // under the program that has the keyboard.
+    QList<WId> stacking = StackingOrder();
+    std::reverse(stacking.begin(), stacking.end());
+    for (const WId id : stacking) {
+        for (ManagedWindow* w : AllWindows()) {
+            QWidget* widget = w->Window();
+            if (w != this && widget && widget->isVisible() && widget->windowHandle()
+                && widget->windowHandle()->winId() == id)
+                widget->lower();
+        }
+    }
+}
+
+void ManagedWindow::TakeDownWhatWasLeftUp()
+{
+    // xfwm4 minimises the windows that belong to the main window with it,
+    // but for those in a higher layer than its own: a window that asks to
+    // stay above the others (聊天) over an ordinary main window stays up,
+    // alone over the desktop. It goes down too, and xfwm4 brings it back
+    // with the main window's restore, as it does every window of it.
+    if (!IsXfwm4())
+        return;
+    for (ManagedWindow* w : AllWindows()) {
+        QWidget* widget = w->Window();
+        if (w == this || w->dismantled_ || !widget || !widget->isVisible() || !widget->windowHandle()
+            || (w->QtState() & Qt::WindowMinimized) || WindowManagerState(widget->windowHandle()->winId()) != 1)
+            continue;
+        takenDown_.emplace_back(widget);
+        w->minimised_ = State::WentDown;
+        widget->setWindowState(w->QtState() | Qt::WindowMinimized);
+    }
+}
+
+void ManagedWindow::BringBackWhatWentDown()
+{
+    // What the window manager did not bring back with the main window, the
+    // program does.
+    std::vector<QPointer<QWidget>> down;
+    down.swap(takenDown_);
+    for (const QPointer<QWidget>& widget : down)
+        if (widget && widget->isVisible() && (widget->windowState() & Qt::WindowMinimized))
+            widget->setWindowState(widget->windowState() & ~Qt::WindowMinimized);
+}
+
+// ---- Moves -----------------------------------------------------------------------
+
+void ManagedWindow::StartDrag()
+{
+    ++dragsStarted_;
+    // The covering main window does not move, nor does a maximised window.
+    if (!Window() || dismantled_ || CoversTheScreen() || Now() != State::Normal)
+        return;
+    drag_ = Drag{detail::LastPressAt(), Window()->pos(), false};
+    qApp->installEventFilter(this);
+}
+
+void ManagedWindow::Dragged(QPointF global, bool buttonHeld)
+{
+    if (!buttonHeld) {
+        EndDrag();
+        return;
+    }
+    const QPoint by = (global - drag_->pressedAt).toPoint();
+    if (!drag_->moving && by.manhattanLength() < QApplication::startDragDistance())
+        return;
+    drag_->moving = true;
+    const QPoint to = drag_->startedAt + by;
+    if (Window()->pos() != to)
+        form_.Move(to.x() * 15.0, to.y() * 15.0);
+}
+
+void ManagedWindow::EndDrag()
+{
+    if (!drag_)
+        return;
+    drag_.reset();
+    if (qApp)
+        qApp->removeEventFilter(this);
+}
+
+} // namespace mj

@@ -1,0 +1,206 @@
+// The client's side of the window manager: what a form's top-level window
+// asks of the window manager (its state, full-screen, staying above, taking
+// the keyboard, belonging to the main window, a move) and how it reads the
+// window system's reports on the window (its state, size and place, the
+// keyboard arriving and leaving). Each form has one; the form keeps its
+// properties and raises its events, and asks this unit.
+//
+// ---- The main window's placement --------------------------------------------
+//
+// Fixed by the size the program gives the form (never by a size the window
+// system reports), against the screen:
+//
+//   covering   as wide or as high as the screen: shown full-screen, which
+//              every window manager stacks above its panels while one of the
+//              program's windows has the keyboard; it neither moves nor
+//              shrinks, and what a window manager does of its own accord to
+//              it (maximising it, showing it full-screen) is not the form's
+//              state.
+//   ordinary   smaller than the screen: an ordinary window that the window
+//              manager places beside its panels. It never asks to be
+//              full-screen or to stay above the other windows; a maximise or
+//              full-screen the player gives it through the window manager is
+//              the form's maximised state.
+//
+// ---- States ------------------------------------------------------------------
+//
+//   state                  form  what it is
+//   Normal                  0    at the form's place and size
+//   MinimiseAsked           1    the program asked; not yet reported minimised
+//   Minimised               1    the program asked, and it was reported
+//   WentDown                1    minimised by the window manager on its own:
+//                                the player's key or button, the main
+//                                window's minimise taking its windows along
+//   Maximised               2    the program asked
+//   MaximisedByThePlayer    2    an ordinary main window, or a window that
+//                                belongs to it, the window manager maximised
+//                                or showed full-screen
+// While minimised, the main window also notes whether the keyboard has left
+// it since (KeyboardLeft).
+//
+// ---- Transitions --------------------------------------------------------------
+//
+//   what happens                             from            to
+//   the program asks 1                        not minimised   MinimiseAsked (Minimised without a window
+//                                                             manager: nothing will report it)
+//                                             minimised       unchanged
+//   the program asks 0 or 2                   any             Normal or Maximised (0 also takes back the
+//                                                             player's maximise of an ordinary window)
+//   reported minimised                        MinimiseAsked   Minimised
+//                                             not minimised   WentDown
+//   reported not minimised (normal, or        MinimiseAsked   MinimiseAsked, asked once more: a state read
+//   maximised or full-screen)                                 before the window manager got to the request
+//                                                             (openbox writes WM_STATE and _NET_WM_STATE
+//                                                             anew before it minimises)
+//                                             any other       Normal, Maximised or MaximisedByThePlayer, as
+//                                                             reported; the window's size and place are the
+//                                                             form's again once it is Normal (xfwm4 sends
+//                                                             a maximised window's size before its state)
+//   the keyboard leaves the main window       minimised       + KeyboardLeft
+//   the keyboard arrives at a window of the   minimised +     Normal: a restore the window system did not
+//   program while the window manager shows    KeyboardLeft    report (a busy program took in the minimise
+//   the main window normal (WM_STATE 1)                       only after the restore: openbox, metacity)
+//   the main window reported minimised,       -               each window of the program that xfwm4 left
+//   under xfwm4                                               up goes down with it (WentDown); it comes back
+//                                                             with the main window's restore
+//
+// ---- Staying above the panels (xfwm4, a covering main window) ----------------
+//
+// xfwm4 keeps a full-screen window above its panels only while that window
+// itself has the keyboard. So the main window asks to stay above the others
+// (_NET_WM_STATE_ABOVE) while one of the program's windows has the keyboard:
+//
+//   the keyboard arrives at a window of the program    asks, then raises the main window (its
+//                                                      windows come back above it in their order)
+//   the keyboard arrives at the main window itself     asks anew (off, then on): xfwm4 has put it back
+//                                                      among its full-screen windows
+//   another program takes the keyboard                 stops asking, and lowers each of its own
+//                                                      windows onto it, topmost first: xfwm4 puts the
+//                                                      main window and its windows into the layer of
+//                                                      that program but lowers only the main window
+//                                                      under it
+//
+// The other window managers keep a full-screen window above their panels
+// while any window that belongs to it has the keyboard; the main window never
+// asks to stay above there.
+//
+// ---- Moves --------------------------------------------------------------------
+//
+// A window the player moves by its surface moves only while the pointer
+// moves with the left button held down, by as much as the pointer went since
+// the press; the program moves it itself. A click or a tap (the press and the
+// release back to back) moves nothing, and a move ends with the release.
+// (Asked of the window manager, a move that starts when the button is
+// already up, as after a tap, goes on until the next click under most window
+// managers.)
+#pragma once
+
+#include <QObject>
+#include <QPoint>
+#include <QPointer>
+#include <QSize>
+#include <QWidget>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace mj {
+
+class Form;
+
+class ManagedWindow : public QObject {
+public:
+    enum class State { Normal, MinimiseAsked, Minimised, WentDown, Maximised, MaximisedByThePlayer };
+
+    ManagedWindow(Form& form, QWidget* window);
+    ~ManagedWindow() override;
+    ManagedWindow(const ManagedWindow&) = delete;
+    ManagedWindow& operator=(const ManagedWindow&) = delete;
+
+    State Now() const;
+    // The form's WindowState: 0 normal, 1 minimised, 2 maximised.
+    int16_t FormState() const;
+    bool IsMain() const;
+    // The main window as wide or as high as the screen, under a window
+    // manager.
+    bool CoversTheScreen() const;
+
+    // ---- What the program asks
+    // This window is the main window, which every other window belongs to.
+    void MakeMain();
+    // The size the program gives the form, in pixels.
+    void SetAskedSize(QSize size) { askedSize_ = size; }
+    // 0, 1 or 2 (checked by the form).
+    void AskState(int16_t value);
+    // Shows the window (before the form's first Resize).
+    void Show();
+    void SetFrameless(bool value);
+    void SetTakesKeyboard(bool value);
+    void SetTopMost(bool value);
+    // The press that calls this (on the window's own surface) may become a
+    // move of the window: see Moves above.
+    void StartDrag();
+    int DragsStarted() const { return dragsStarted_; }
+
+    // ---- What the window system reports
+    // Whether a size the window system reports for the window is the form's.
+    bool SizeIsTheForms() const;
+    // Whether a place the window system reports for the window is the form's.
+    bool PlaceIsTheForms() const { return !CoversTheScreen(); }
+    // The window's state changed (`fromWindowSystem`: reported by it, not
+    // asked by the program); false when the window is asked into its state
+    // once more and the form takes no change.
+    bool StateChanged(bool fromWindowSystem);
+
+    // The form is taken away: no more requests, no more reports.
+    void Dismantle();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    QWidget* Window() const { return window_.data(); }
+    Qt::WindowStates QtState() const;
+    void ChangeWindowFlag(Qt::WindowType flag, bool on);
+    void SetWindowFlags(Qt::WindowFlags flags);
+    void BelongToMainWindow();
+    void CoverTheScreen();
+    void ForgetMinimiseNotAskedFor();
+    // The keyboard moved to (`arrived`) or from one of the program's windows.
+    void KeyboardMoved(WId window, bool arrived);
+    void TakeInARestoreNotReported();
+    // xfwm4 (see above).
+    void KeepAboveThePanels(bool programHasTheKeyboard);
+    void KeyboardArrivedAtTheMainWindow();
+    void LowerOwnWindowsOntoTheMainWindow();
+    void TakeDownWhatWasLeftUp();
+    void BringBackWhatWentDown();
+    void Dragged(QPointF global, bool buttonHeld);
+    void EndDrag();
+
+    Form& form_;
+    QPointer<QWidget> window_;
+    bool dismantled_ = false;
+    QSize askedSize_;
+    // The program's last request: 0, 1 or 2.
+    int16_t asked_ = 0;
+    // Which of the minimised states the window is in while Qt has it
+    // minimised.
+    State minimised_ = State::WentDown;
+    bool keyboardLeft_ = false;
+    // The main window asks to stay above the others (xfwm4).
+    bool aboveThePanels_ = false;
+    bool topMost_ = false;
+    // The windows taken down with the main window (xfwm4).
+    std::vector<QPointer<QWidget>> takenDown_;
+    struct Drag {
+        QPointF pressedAt;
+        QPoint startedAt;
+        bool moving = false;
+    };
+    std::optional<Drag> drag_;
+    int dragsStarted_ = 0;
+};
+
+} // namespace mj
