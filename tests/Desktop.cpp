@@ -31,6 +31,7 @@
 #include <array>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <random>
 #include <sstream>
@@ -934,33 +935,49 @@ void MovePointer(QPoint global)
 
 namespace {
 
-// Counts the presses of a mouse button that reach the application from the
-// window system while it lives.
-class PressesSeen : public QObject {
+// Counts the mouse button events of one kind (presses or releases) that
+// reach the application from the window system while it lives.
+class ButtonEventsSeen : public QObject {
 public:
-    PressesSeen() { QCoreApplication::instance()->installEventFilter(this); }
-    ~PressesSeen() override { QCoreApplication::instance()->removeEventFilter(this); }
+    explicit ButtonEventsSeen(QEvent::Type type) : type_(type) { QCoreApplication::instance()->installEventFilter(this); }
+    ~ButtonEventsSeen() override { QCoreApplication::instance()->removeEventFilter(this); }
     int count = 0;
 
 protected:
     bool eventFilter(QObject*, QEvent* e) override
     {
-        if (e->type() == QEvent::MouseButtonPress && e->spontaneous())
+        if (e->type() == type_ && e->spontaneous())
             ++count;
         return false;
     }
+
+private:
+    QEvent::Type type_;
 };
 
 // How long a press the window manager lets through may take to reach the
 // application; a press not there by then was kept by the window manager.
 constexpr int PressLimitMs = 3000;
 
+// Handles the application's events until `seen` is true or the time a press
+// may take to reach it has passed.
+void PumpUntilSeen(const std::function<bool()>& seen)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!seen() && waited.elapsed() < PressLimitMs) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        pollfd none{-1, 0, 0};
+        poll(&none, 0, 5);
+    }
+}
+
 } // namespace
 
 void Click(QPoint global)
 {
     for (int attempt = 1;; ++attempt) {
-        PressesSeen seen;
+        ButtonEventsSeen seen(QEvent::MouseButtonPress);
         // The window manager's scene shows the windows where they are, as
         // the application has drawn them.
         CaughtUp();
@@ -988,18 +1005,55 @@ void Click(QPoint global)
         // happen clicks again. Only a click the application never received
         // is made again: one it received and did nothing with stays a
         // failure of the test that made it.
-        QElapsedTimer waited;
-        waited.start();
-        while (seen.count == 0 && waited.elapsed() < PressLimitMs) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-            pollfd none{-1, 0, 0};
-            poll(&none, 0, 5);
-        }
+        PumpUntilSeen([&] { return seen.count > 0; });
         if (seen.count > 0 || attempt == 3)
             return;
         std::fprintf(stderr, "%s kept the click at (%d, %d) from the application; clicked again\n",
                      Manager().c_str(), global.x(), global.y());
     }
+}
+
+void Tap(QPoint global)
+{
+    ButtonEventsSeen released(QEvent::MouseButtonRelease);
+    CaughtUp();
+    WaitForPaint();
+    MovePointer(global);
+    Fake(XCB_BUTTON_PRESS, 1);
+    Fake(XCB_BUTTON_RELEASE, 1);
+    Flush();
+    if (!SyncWithWindowManager())
+        ADD_FAILURE() << "the window manager did not answer after a tap";
+    PumpUntilSeen([&] { return released.count > 0; });
+    CaughtUp();
+}
+
+void Drag(QPoint from, QPoint to)
+{
+    ButtonEventsSeen pressed(QEvent::MouseButtonPress);
+    CaughtUp();
+    WaitForPaint();
+    MovePointer(from);
+    Fake(XCB_BUTTON_PRESS, 1);
+    Flush();
+    if (!SyncWithWindowManager())
+        ADD_FAILURE() << "the window manager did not answer after a press";
+    PumpUntilSeen([&] { return pressed.count > 0; });
+    // What the application asked of the window manager on the press has
+    // been handled before the pointer moves; each step of the pointer has
+    // been taken by the application, and what it asked then handled, before
+    // the next, as a player's hand moves at a pace the desktop follows.
+    CaughtUp();
+    constexpr int Steps = 5;
+    for (int k = 1; k <= Steps; ++k) {
+        const QPoint at = from + (to - from) * k / Steps;
+        Fake(XCB_MOTION_NOTIFY, 0, static_cast<int16_t>(at.x()), static_cast<int16_t>(at.y()));
+        CaughtUp();
+        CaughtUp();
+    }
+    Fake(XCB_BUTTON_RELEASE, 1);
+    CaughtUp();
+    CaughtUp();
 }
 
 bool CaughtUp()
@@ -1225,6 +1279,65 @@ void MaximiseThroughTheWindowManager(const QWidget* window)
 void FullScreenThroughTheWindowManager(const QWidget* window)
 {
     AddNetWmState(window, "_NET_WM_STATE_FULLSCREEN", nullptr);
+}
+
+void UnmaximiseThroughTheWindowManager(const QWidget* window)
+{
+    constexpr uint32_t Remove = 0, FromAPager = 2;
+    Connection& x = X();
+    AskWindowManager(WindowOf(window), "_NET_WM_STATE",
+                     {Remove, Atom(x.c, "_NET_WM_STATE_MAXIMIZED_VERT"), Atom(x.c, "_NET_WM_STATE_MAXIMIZED_HORZ"),
+                      FromAPager, 0});
+}
+
+StateRequests::StateRequests() : c_(xcb_connect(nullptr, nullptr))
+{
+    // A request to the window manager is a message to the root window for
+    // those who take the root window's substructure (the window manager)
+    // or hear of its changes (this connection): sent for the substructure's
+    // or the structure's notices (Qt sends it for the latter).
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c_)).data;
+    const uint32_t events = XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    if (screen)
+        xcb_change_window_attributes(c_, screen->root, XCB_CW_EVENT_MASK, &events);
+    free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr));
+}
+
+StateRequests::~StateRequests()
+{
+    xcb_disconnect(c_);
+}
+
+QStringList StateRequests::AddedTo(uint32_t window)
+{
+    // The program's requests so far have reached the X server, and so this
+    // connection.
+    if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
+        free(xcb_get_input_focus_reply(x11->connection(), xcb_get_input_focus(x11->connection()), nullptr));
+    free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr));
+    const xcb_atom_t netWmState = Atom(c_, "_NET_WM_STATE");
+    constexpr uint32_t Add = 1, Toggle = 2, FromAPager = 2;
+    while (xcb_generic_event_t* e = xcb_poll_for_event(c_)) {
+        if ((e->response_type & 0x7F) == XCB_CLIENT_MESSAGE) {
+            const auto* m = reinterpret_cast<const xcb_client_message_event_t*>(e);
+            const uint32_t* d = m->data.data32;
+            if (m->type == netWmState && m->format == 32 && (d[0] == Add || d[0] == Toggle) && d[3] != FromAPager)
+                for (const uint32_t state : {d[1], d[2]})
+                    if (state != XCB_ATOM_NONE)
+                        seen_.emplace_back(m->window, state);
+        }
+        free(e);
+    }
+    QStringList names;
+    for (const auto& [w, state] : seen_) {
+        if (w != window)
+            continue;
+        std::unique_ptr<xcb_get_atom_name_reply_t, decltype(&free)> r(
+            xcb_get_atom_name_reply(c_, xcb_get_atom_name(c_, state), nullptr), free);
+        names.push_back(r ? QString::fromLatin1(xcb_get_atom_name_name(r.get()), xcb_get_atom_name_name_length(r.get()))
+                          : QString::number(state));
+    }
+    return names;
 }
 
 void ActivateFromTaskbar(uint32_t window)

@@ -17,13 +17,17 @@
 #include <QPoint>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <sys/types.h>
 
 class QWidget;
+struct xcb_connection_t;
 
 namespace mjtest::Desktop {
 
@@ -68,6 +72,17 @@ void WaitForWindowManager();
 // click the window manager kept from the application is made again, up to
 // three times in all.
 void Click(QPoint global);
+// A tap of a touchpad at a screen point, once the pointer rests there: the
+// press and the release of the left button come back to back (two XTEST
+// requests sent together), before the window manager or the application
+// has seen either; returns once the window manager has handled both and
+// the application has received the release (or three seconds have passed).
+void Tap(QPoint global);
+// A drag with the left button from one screen point to another: pressed
+// once the pointer rests at `from`, moved in steps with the button held,
+// each handled by the window manager and the application before the next,
+// and released at `to`.
+void Drag(QPoint from, QPoint to);
 // A real move of the pointer to a screen point, no button held; returns
 // once the window manager has handled it.
 void MovePointer(QPoint global);
@@ -170,6 +185,30 @@ void MaximiseThroughTheWindowManager(const QWidget* window);
 // The same, showing the window full-screen (the window manager's key or its
 // window menu).
 void FullScreenThroughTheWindowManager(const QWidget* window);
+// The player's unmaximise (the maximise button again), asked as a taskbar
+// asks it.
+void UnmaximiseThroughTheWindowManager(const QWidget* window);
+
+// The states the program asks the window manager to add to its windows
+// (_NET_WM_STATE requests, which a window sends to the root window), from
+// the moment this is made: read from a connection of its own to the X
+// server, which sees each request as the window manager does. The requests
+// the helpers make on the player's behalf (as a pager) are not counted.
+class StateRequests {
+public:
+    StateRequests();
+    ~StateRequests();
+    StateRequests(const StateRequests&) = delete;
+    StateRequests& operator=(const StateRequests&) = delete;
+    // The names of the states asked to be added to (or toggled on) the
+    // window so far, once the program's requests have reached the X server,
+    // in the order asked.
+    QStringList AddedTo(uint32_t window);
+
+private:
+    xcb_connection_t* c_;
+    std::vector<std::pair<uint32_t, uint32_t>> seen_; // window, state
+};
 // The root window as the screen shows it.
 QImage Screenshot();
 // Where the screen shows the window, in the part of it no other window

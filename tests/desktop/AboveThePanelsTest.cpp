@@ -1,9 +1,11 @@
 // The table that covers the screen on a player's desktop, under each window
 // manager: while any window of the program has the keyboard (a window the
 // table opens, the table's chat line typed in, another window opened after
-// it) the whole table stays above the desktop's panels; another program the
-// player goes to comes above the table; back at the table (Alt+Tab or the
-// taskbar) it is whole again.
+// it) the whole table stays above the desktop's panels, and the windows it
+// opened stay above it; another program the player goes to comes above the
+// table and above every window it has open (but 聊天, which asks to stay
+// above every other window); back at the table (Alt+Tab or the taskbar) the
+// table and its open window are above the panels again.
 #include "DesktopTable.h"
 #include "TableWindows.h"
 
@@ -65,6 +67,7 @@ using mjtest::Opened;
 const Opened& Chat = mjtest::WindowNamed("聊天");
 const Opened& Settings = mjtest::WindowNamed("设置");
 const Opened& Scores = mjtest::WindowNamed("战绩");
+const Opened& History = mjtest::WindowNamed("历史");
 const Opened& Rules = mjtest::WindowNamed("规则");
 const Opened& Exit = mjtest::WindowNamed("退出");
 
@@ -82,15 +85,17 @@ TEST_P(AboveThePanels, WhileTheProgramHasTheKeyboardAndAnotherProgramAboveItWhen
 {
     Players[0].Name = QStringLiteral("甲");
     enum class Back { AltTab, Taskbar };
+    // Each window the toolbar opens is the one left open when the player
+    // goes to the other program.
     const struct {
         const Opened& first;
         const Opened& second;
         const char* typed;
         Back back;
     } rounds[] = {
-        {Chat, Settings, "one", Back::AltTab},
-        {Scores, Rules, "two", Back::Taskbar},
-        {Exit, Chat, "three", Back::AltTab},
+        {Chat, Settings, "one", Back::AltTab},  {Settings, Scores, "two", Back::Taskbar},
+        {Scores, Rules, "three", Back::AltTab}, {History, Chat, "four", Back::Taskbar},
+        {Rules, Exit, "five", Back::AltTab},    {Exit, History, "six", Back::Taskbar},
     };
     const QRect screen = Desktop::Placed(f->Widget());
     // Another program on the desktop, started behind the table (a window
@@ -103,10 +108,12 @@ TEST_P(AboveThePanels, WhileTheProgramHasTheKeyboardAndAnotherProgramAboveItWhen
     ASSERT_TRUE(mjtest::PumpUntil([&] { return Whole(); })) << WhyNotWhole();
 
     for (const auto& r : rounds) {
-        SCOPED_TRACE(std::string(r.first.name) + ", the chat line, " + r.second.name);
+        SCOPED_TRACE(std::string(r.first.name) + ", the chat line, " + r.second.name + ", another program with "
+                     + r.first.name + " open");
+        Form& first = r.first.window();
         // A window of the table takes the keyboard.
         ClickOn(r.first.button(*f));
-        ASSERT_TRUE(mjtest::PumpUntil([&] { return HasTheKeyboard(r.first.window()); })) << Where(r.first.window());
+        ASSERT_TRUE(mjtest::PumpUntil([&] { return HasTheKeyboard(first); })) << Where(first);
         EXPECT_TRUE(AboveThePanelRows()) << "with " << r.first.name << " open";
 
         // The table's own chat line takes it back: a line typed there goes out.
@@ -122,40 +129,61 @@ TEST_P(AboveThePanels, WhileTheProgramHasTheKeyboardAndAnotherProgramAboveItWhen
         EXPECT_EQ(sent[0].toHex(), Line(QStringLiteral("甲说道: ") + QLatin1String(r.typed)));
         EXPECT_TRUE(AboveThePanelRows()) << "the chat line typed in";
 
-        // Another window of the table takes the keyboard from the table.
+        // Another window of the table takes the keyboard from the table; the
+        // first stays above the table.
         ClickOn(r.second.button(*f));
         ASSERT_TRUE(mjtest::PumpUntil([&] { return HasTheKeyboard(r.second.window()); })) << Where(r.second.window());
         EXPECT_TRUE(AboveThePanelRows()) << "with " << r.first.name << " and " << r.second.name << " open";
+        EXPECT_TRUE(StackedAbove(first, Table())) << Where(first);
 
-        // Both closed with their buttons: the whole table shows.
-        for (const Opened* w : {&r.second, &r.first}) {
-            ClickOn(w->button(*f));
-            ASSERT_TRUE(mjtest::PumpUntil([&] { return !w->window().Visible(); })) << w->name;
-        }
-        ASSERT_TRUE(mjtest::PumpUntil([&] { return Whole(); })) << WhyNotWhole();
-        EXPECT_TRUE(AboveThePanelRows()) << "the windows closed";
+        // The second closed with its button, the first left open.
+        ClickOn(r.second.button(*f));
+        ASSERT_TRUE(mjtest::PumpUntil([&] { return !r.second.window().Visible(); })) << r.second.name;
+        EXPECT_TRUE(AboveThePanelRows()) << "the second window closed";
 
         // The player goes to another program (its entry in the taskbar): it
-        // comes above the table.
+        // comes above the table and above every window of the program but
+        // one that asks to stay above all others.
         Desktop::ActivateFromTaskbar(other.window);
-        const auto otherAbove = [&] {
+        const auto under = [&] {
             const QList<uint32_t> stack = Desktop::Stacking();
-            return Desktop::ActiveWindow() == other.window && Desktop::WindowAt(other.place.center()) == other.window
-                && stack.indexOf(other.window) > stack.indexOf(Table());
+            std::string above;
+            for (const Form* w : LoadedForms())
+                if (w->Visible() && !w->TopMost()
+                    && stack.indexOf(Desktop::WindowOf(w->Widget())) > stack.indexOf(other.window))
+                    above += " " + w->Name().toStdString();
+            return above;
         };
-        ASSERT_TRUE(mjtest::PumpUntil(otherAbove))
+        const auto otherAbove = [&] {
+            return Desktop::ActiveWindow() == other.window && Desktop::WindowAt(other.place.center()) == other.window
+                && under().empty();
+        };
+        EXPECT_TRUE(mjtest::PumpUntil(otherAbove))
             << "active window " << Desktop::ActiveWindow() << ", shown at the other program's middle "
-            << Desktop::WindowAt(other.place.center()) << ", the other program " << other.window << ", the table "
-            << Table() << "; " << Desktop::Windows();
+            << Desktop::WindowAt(other.place.center()) << ", the other program " << other.window
+            << ", stacked above it:" << under() << "; " << Desktop::Windows();
+        Shot(QStringLiteral("another-program-over-%1").arg(first.Name()));
 
-        // ... and back at the table, the whole table shows above the panels.
+        // ... and back at the table: it is above the panels, with the window
+        // it has open above it.
         if (r.back == Back::AltTab)
             Desktop::AltTab();
         else
             Desktop::ActivateFromTaskbar(Table());
-        ASSERT_TRUE(mjtest::PumpUntil([&] { return Desktop::ActiveWindow() == Table() && Whole(); }))
-            << "active window " << Desktop::ActiveWindow() << ", the table " << Table() << ";" << WhyNotWhole();
-        EXPECT_TRUE(AboveThePanelRows()) << "back at the table";
+        const auto back = [&] {
+            const uint32_t active = Desktop::ActiveWindow();
+            return (active == Table() || active == Desktop::WindowOf(first.Widget())) && AboveTheTable(first, Table())
+                && OverThePanelRows().empty();
+        };
+        EXPECT_TRUE(mjtest::PumpUntil(back))
+            << "active window " << Desktop::ActiveWindow() << ", the table " << Table() << ", " << Where(first)
+            << ", over the panels' rows:" << OverThePanelRows();
+
+        // The first closed too: the whole table shows.
+        ClickOn(r.first.button(*f));
+        ASSERT_TRUE(mjtest::PumpUntil([&] { return !r.first.window().Visible(); })) << r.first.name;
+        ASSERT_TRUE(mjtest::PumpUntil([&] { return Whole(); })) << WhyNotWhole();
+        EXPECT_TRUE(AboveThePanelRows()) << "back at the table, the windows closed";
     }
 }
 

@@ -210,12 +210,17 @@ protected:
         Desktop::Click(*line);
         ASSERT_TRUE(PumpUntil([&] { return f->Chat.Widget()->hasFocus(); }));
     }
+    // Shown and stacked above the table by the window manager (another
+    // window may cover it).
+    static bool StackedAbove(const mj::Form& w, uint32_t table)
+    {
+        const QList<uint32_t> stack = Desktop::Stacking();
+        return w.Visible() && stack.contains(table) && stack.indexOf(Desktop::WindowOf(w.Widget())) > stack.indexOf(table);
+    }
     // Stacked above the table by the window manager, all of it in sight.
     static bool AboveTheTable(const mj::Form& w, uint32_t table)
     {
-        const QList<uint32_t> stack = Desktop::Stacking();
-        return w.Visible() && stack.contains(table)
-            && stack.indexOf(Desktop::WindowOf(w.Widget())) > stack.indexOf(table) && Desktop::InSight(w.Widget()) > 0.99;
+        return StackedAbove(w, table) && Desktop::InSight(w.Widget()) > 0.99;
     }
     // Where the window stands, for failure messages.
     std::string Where(const mj::Form& w) const

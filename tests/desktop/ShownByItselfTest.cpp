@@ -1,15 +1,22 @@
 // Windows the table shows by itself on a player's desktop: the score sheet
-// at a hand's end (won or drawn) and when a player runs out of coins. Each
-// comes up above the table while the player types in the chat line, and the
-// keys typed meanwhile go on into the line, so that it goes out whole. The
-// same sheet opened with its button takes the keyboard.
+// at a hand's end (won, drawn, or drawn and settled through the props
+// plug-in) and when a player runs out of coins. Each comes up above the
+// table while the player types in the chat line, and the keys typed
+// meanwhile go on into the line, so that it goes out whole. The same sheet
+// opened with its button takes the keyboard. The history the table's
+// break-up shows leaves the keyboard too: the break-up notice over it takes
+// it, and gives it back to the table when it goes.
 #include "DesktopTable.h"
 
 #include "FrameBuilder.h"
+#include "client/frmOtherExit.h"
+#include "controls/Hero.h"
 #include "controls/Score.h"
+#include "social/Mod_Prop.h"
 
 #include <functional>
 #include <string>
+#include <vector>
 
 using namespace mj;
 namespace Desktop = mjtest::Desktop;
@@ -17,7 +24,7 @@ namespace frames = mjtest::frames;
 
 namespace {
 
-constexpr int CodeHandScore = 9, CodeScoreRow = 17, CodeTableStatus = 16, CodeRoundStart = 4;
+constexpr int CodeHandScore = 9, CodeScoreRow = 17, CodeTableStatus = 16, CodeRoundStart = 4, CodePlugin = 46;
 
 class ShownByItself : public mjtest::OnTheDesktop {
 protected:
@@ -57,16 +64,33 @@ protected:
 TEST_P(ShownByItself, TheLineTypedWhileItComesUpGoesOutWhole)
 {
     Players[0].Name = QStringLiteral("甲");
-    const struct {
+    struct Case {
         const char* name;
         std::function<void()> shows;
-    } cases[] = {
+    };
+    std::vector<Case> cases = {
         {"the sheet of a won hand", [] { HandScores(300), ScoreRows(); }},
         {"the sheet of a drawn hand", [] { HandScores(0); }},
         {"the sheet when another player runs out of coins",
          [] { mjtest::Dispatch(Frame(CodeTableStatus, 15 & ~custom[2].SeatMask, 0, 0, 0, 3)); }},
     };
     Score& sheet = form<Score>();
+    // Last: a drawn hand handed to the props plug-in, which the main loop
+    // settles once the plug-in's award data are in.
+    mjtest::TestPlugin plugin;
+    cases.push_back({"the sheet of a drawn hand the props plug-in settles", [&] {
+                         plugin = mjtest::LoadTestPlugin();
+                         ASSERT_TRUE(plugin);
+                         ASSERT_EQ(plugin.Load("score 0\nscore 1\n"), 0);
+                         Mod_Prop::PropPolling = true;
+                         HandScores(0);
+                         ASSERT_TRUE(Mod_Prop::ScoreInfoPending && Mod_Prop::DrawnRound);
+                         mjtest::Dispatch(Frame(CodePlugin, Own()));
+                         for (int t = 0; t < 20 && !sheet.Visible(); ++t) {
+                             Clock::Advance(0.05);
+                             f->TimerBong_Timer();
+                         }
+                     }});
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         // A new hand: its end settles again.
@@ -77,7 +101,7 @@ TEST_P(ShownByItself, TheLineTypedWhileItComesUpGoesOutWhole)
         Desktop::Type("ab");
         ASSERT_TRUE(LineShows("ab")) << Keyboard(sheet);
 
-        c.shows();
+        ASSERT_NO_FATAL_FAILURE(c.shows());
         ASSERT_TRUE(mjtest::PumpUntil([&] { return AboveTheTable(sheet, Table()); })) << Where(sheet);
         // The window manager has done what it does with a window that maps.
         ASSERT_TRUE(Desktop::CaughtUp());
@@ -103,6 +127,33 @@ TEST_P(ShownByItself, TheLineTypedWhileItComesUpGoesOutWhole)
         ClickOn(f->AnNiu(5));
         ASSERT_TRUE(mjtest::PumpUntil([&] { return !sheet.Visible(); }));
     }
+}
+
+// The table breaks up (another player quit) while the player types in the
+// chat line: the history shows by itself and the break-up notice over it
+// asks the player; the notice has the keyboard. Its 取消 puts it away and
+// the keyboard comes back to the table, where the player goes on typing,
+// not to the history.
+TEST_P(ShownByItself, TheHistoryAtTheTablesBreakUpLeavesTheKeyboardToTheNoticeAndThenToTheTable)
+{
+    ClickOn(f->Chat);
+    Desktop::Type("ab");
+    ASSERT_TRUE(LineShows("ab")) << Keyboard(form<Hero>());
+
+    mjtest::Dispatch(Frame(CodeTableStatus, 15 & ~custom[2].SeatMask, 0, 0, 0, 1));
+    Hero& history = form<Hero>();
+    frmOtherExit& notice = form<frmOtherExit>();
+    ASSERT_TRUE(mjtest::PumpUntil([&] { return AboveTheTable(notice, Table()) && history.Visible(); }))
+        << Where(notice) << "; " << Where(history);
+    EXPECT_TRUE(mjtest::PumpUntil([&] { return Desktop::ActiveWindow() == Desktop::WindowOf(notice.Widget()); }))
+        << Keyboard(notice);
+    Shot(QStringLiteral("the-break-up"));
+
+    ClickOn(notice.imgCancel);
+    ASSERT_TRUE(mjtest::PumpUntil([&] { return !isLoaded<frmOtherExit>(); }));
+    EXPECT_TRUE(mjtest::PumpUntil([&] { return Desktop::ActiveWindow() == Table(); })) << Keyboard(history);
+    Desktop::Type("cd");
+    EXPECT_TRUE(LineShows("abcd")) << Keyboard(history);
 }
 
 MJ_DESKTOP_CASES(ShownByItself);

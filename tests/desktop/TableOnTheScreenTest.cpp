@@ -5,9 +5,14 @@
 // above the panels at the place and size start-up's fit gave it, and its
 // toolbar answers the mouse at the bottom of the screen.
 #include "DesktopTable.h"
+#include "TableWindows.h"
 
 #include "FrameBuilder.h"
 #include "client/frmExit.h"
+
+#include <algorithm>
+#include <functional>
+#include <iterator>
 
 using namespace mj;
 namespace Desktop = mjtest::Desktop;
@@ -27,6 +32,17 @@ protected:
         const std::string why = WhyNotWhole();
         EXPECT_TRUE(why.empty()) << "after the window manager caught up:" << why << " now " << WhereTheTableIs();
         Shot(QString::fromUtf8(after).replace(' ', '-'));
+    }
+    // The other three members sit down: the seating's own restore is over
+    // before the player acts.
+    void Seat()
+    {
+        LoginDone = 0;
+        OthersSeated = 0;
+        for (const char* name : {"east", "south", "west"})
+            mjtest::Dispatch(frames::UserInfo(0).Name(QString::fromLatin1(name)).Account(name));
+        ASSERT_EQ(OthersSeated, 3);
+        ExpectWhole("the seating");
     }
     // A hand: the banker frame, the round start and the deal, with the
     // window manager caught up after each.
@@ -85,32 +101,34 @@ TEST_P(TableOnTheScreen, StaysWholeAboveThePanelsThroughHandsBossKeyAndMinimise)
     Hand(4);
 }
 
-// On a screen larger than the table, the table is an ordinary window: a
-// maximise (or full-screen) the player asks of the window manager is the
-// table's maximised state, and the next hand's banker frame brings the table
-// back to its normal state, whole at its fitted place and size.
-TEST_P(TableOnTheScreen, ThePlayersMaximiseOfASmallerTableIsUndoneByTheNextHand)
+// On a screen larger than the table, the table is an ordinary window, under
+// every window manager. A maximise (or full-screen) the player asks of the
+// window manager is the table's maximised state, which the next hand's
+// banker frame takes back, as does the player's own unmaximise: the table
+// comes back whole at its place and size. Once back, it is the ordinary
+// window it was: the boss key and Alt+Tab bring it back at its place and
+// size too. It never asks to stay above the other windows or to be shown
+// full-screen.
+TEST_P(TableOnTheScreen, AnOrdinaryWindowThePlayerMaximisedComesBackToItsPlaceAndSize)
 {
+    Desktop::StateRequests asked;
     ExpectWhole("the first show");
     const QRect normal = Desktop::Placed(f->Widget());
     const QSize screen = f->Widget()->screen()->geometry().size();
     ASSERT_TRUE(normal.width() < screen.width() && normal.height() < screen.height())
         << "the table is not smaller than the screen: " << WhereTheTableIs();
-    // Seated: the seating's own restore is over before the player acts.
-    LoginDone = 0;
-    OthersSeated = 0;
-    for (const char* name : {"east", "south", "west"})
-        mjtest::Dispatch(frames::UserInfo(0).Name(QString::fromLatin1(name)).Account(name));
-    ASSERT_EQ(OthersSeated, 3);
-    ExpectWhole("the seating");
+    ASSERT_NO_FATAL_FAILURE(Seat());
 
+    const auto nextHand = [this](uint8_t banker) { return [this, banker] { Hand(banker); }; };
+    const auto unmaximise = [this] { Desktop::UnmaximiseThroughTheWindowManager(f->Widget()); };
     const struct {
         const char* what;
         void (*ask)(const QWidget*);
-        uint8_t banker;
+        std::function<void()> undo;
     } cases[] = {
-        {"the player's maximise", Desktop::MaximiseThroughTheWindowManager, 8},
-        {"the player's full-screen", Desktop::FullScreenThroughTheWindowManager, 2},
+        {"the player's maximise, then the next hand", Desktop::MaximiseThroughTheWindowManager, nextHand(8)},
+        {"the player's full-screen, then the next hand", Desktop::FullScreenThroughTheWindowManager, nextHand(2)},
+        {"the player's maximise, then the player's unmaximise", Desktop::MaximiseThroughTheWindowManager, unmaximise},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -118,10 +136,69 @@ TEST_P(TableOnTheScreen, ThePlayersMaximiseOfASmallerTableIsUndoneByTheNextHand)
         ASSERT_TRUE(mjtest::PumpUntil([&] {
             return f->WindowState() == 2 && Desktop::Placed(f->Widget()).size() != normal.size();
         })) << WhereTheTableIs() << ", placed at first " << Described(normal);
-        Shot(QString::fromUtf8(c.what).replace(' ', '-'));
-        Hand(c.banker);
-        EXPECT_TRUE(mjtest::PumpUntil([&] { return Desktop::Placed(f->Widget()) == normal; }))
-            << WhereTheTableIs() << ", placed at first " << Described(normal);
+        Shot(QString::fromUtf8(c.what).section(',', 0, 0).replace(' ', '-'));
+        c.undo();
+        ExpectWhole(c.what);
+        EXPECT_EQ(Desktop::Placed(f->Widget()), normal) << WhereTheTableIs();
+    }
+
+    // The boss key in the chat line, and Alt+Tab.
+    ASSERT_NO_FATAL_FAILURE(ClickInTheChatLine());
+    Desktop::PressF1();
+    ASSERT_TRUE(mjtest::PumpUntil([&] { return Desktop::Minimised(f->Widget()) && f->WindowState() == 1; }))
+        << WhereTheTableIs();
+    ASSERT_TRUE(Desktop::CaughtUp());
+    Desktop::AltTab();
+    ExpectWhole("the boss key and Alt+Tab");
+    EXPECT_EQ(Desktop::Placed(f->Widget()), normal) << WhereTheTableIs();
+
+    const QStringList states = asked.AddedTo(Table());
+    for (const char* state : {"_NET_WM_STATE_ABOVE", "_NET_WM_STATE_FULLSCREEN"})
+        EXPECT_FALSE(states.contains(QLatin1String(state)))
+            << "the table asked for " << state << "; all it asked: " << states.join(' ').toStdString();
+}
+
+// The windows the table has open go down with it when the window manager
+// minimises the table (its taskbar button, its key), whatever they ask of
+// the window manager (聊天 asks to stay above every other window), and come
+// back above it with its restore, the taskbar's or Alt+Tab's.
+TEST_P(TableOnTheScreen, AnOrdinaryWindowTakesItsWindowsDownWithTheWindowManagersMinimiseAndBackWithItsRestore)
+{
+    ExpectWhole("the first show");
+    ASSERT_NO_FATAL_FAILURE(Seat());
+    const mjtest::Opened* open[] = {&mjtest::WindowNamed("聊天"), &mjtest::WindowNamed("设置")};
+    for (const mjtest::Opened* w : open) {
+        ClickOn(w->button(*f));
+        ASSERT_TRUE(mjtest::PumpUntil([&] { return AboveTheTable(w->window(), Table()); })) << Where(w->window());
+    }
+    ASSERT_NO_FATAL_FAILURE(ClickInTheChatLine());
+
+    enum class Restore { Taskbar, AltTab };
+    for (const Restore restore : {Restore::Taskbar, Restore::AltTab}) {
+        SCOPED_TRACE(restore == Restore::Taskbar ? "restored from the taskbar" : "restored with Alt+Tab");
+        Desktop::MinimiseThroughTheWindowManager(f->Widget());
+        ASSERT_TRUE(mjtest::PumpUntil([&] { return Desktop::Minimised(f->Widget()) && f->WindowState() == 1; }))
+            << WhereTheTableIs();
+        for (const mjtest::Opened* w : open)
+            EXPECT_TRUE(mjtest::PumpUntil([&] { return Desktop::InSight(w->window().Widget()) == 0; }))
+                << Where(w->window());
+        Shot(QStringLiteral("the-window-managers-minimise"));
+        ASSERT_TRUE(Desktop::CaughtUp());
+
+        if (restore == Restore::Taskbar)
+            Desktop::ActivateFromTaskbar(Table());
+        else
+            Desktop::AltTab();
+        // The table back at its place and size, normal, each window above it.
+        const auto back = [&] {
+            return f->WindowState() == 0 && Desktop::WmState(Table()) == 1 && Desktop::InSight(f->Widget()) > 0
+                && Fitted() == fitted
+                && std::all_of(std::begin(open), std::end(open),
+                               [&](const mjtest::Opened* w) { return AboveTheTable(w->window(), Table()); });
+        };
+        EXPECT_TRUE(mjtest::PumpUntil(back)) << WhereTheTableIs() << "; " << Where(open[0]->window()) << "; "
+                                             << Where(open[1]->window());
+        Shot(QStringLiteral("the-window-managers-restore"));
     }
 }
 
