@@ -9,7 +9,9 @@
 #include "DesktopTable.h"
 #include "TableWindows.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 using namespace mj;
 namespace Desktop = mjtest::Desktop;
@@ -86,7 +88,8 @@ TEST_P(AboveThePanels, WhileTheProgramHasTheKeyboardAndAnotherProgramAboveItWhen
     Players[0].Name = QStringLiteral("甲");
     enum class Back { AltTab, Taskbar };
     // Each window the toolbar opens is the one left open when the player
-    // goes to the other program.
+    // goes to the other program; coming back with Alt+Tab (to the window
+    // that had the keyboard), the player has left both open.
     const struct {
         const Opened& first;
         const Opened& second;
@@ -136,10 +139,17 @@ TEST_P(AboveThePanels, WhileTheProgramHasTheKeyboardAndAnotherProgramAboveItWhen
         EXPECT_TRUE(AboveThePanelRows()) << "with " << r.first.name << " and " << r.second.name << " open";
         EXPECT_TRUE(StackedAbove(first, Table())) << Where(first);
 
-        // The second closed with its button, the first left open.
-        ClickOn(r.second.button(*f));
-        ASSERT_TRUE(mjtest::PumpUntil([&] { return !r.second.window().Visible(); })) << r.second.name;
-        EXPECT_TRUE(AboveThePanelRows()) << "the second window closed";
+        // The second closed with its button, the first left open; or both
+        // left open.
+        const bool bothOpen = r.back == Back::AltTab;
+        if (!bothOpen) {
+            ClickOn(r.second.button(*f));
+            ASSERT_TRUE(mjtest::PumpUntil([&] { return !r.second.window().Visible(); })) << r.second.name;
+            EXPECT_TRUE(AboveThePanelRows()) << "the second window closed";
+        }
+        std::vector<const Opened*> open{&r.first};
+        if (bothOpen)
+            open.push_back(&r.second);
 
         // The player goes to another program (its entry in the taskbar): it
         // comes above the table and above every window of the program but
@@ -164,24 +174,27 @@ TEST_P(AboveThePanels, WhileTheProgramHasTheKeyboardAndAnotherProgramAboveItWhen
             << ", stacked above it:" << under() << "; " << Desktop::Windows();
         Shot(QStringLiteral("another-program-over-%1").arg(first.Name()));
 
-        // ... and back at the table: it is above the panels, with the window
+        // ... and back at the table: it is above the panels, with the windows
         // it has open above it.
         if (r.back == Back::AltTab)
             Desktop::AltTab();
         else
             Desktop::ActivateFromTaskbar(Table());
         const auto back = [&] {
-            const uint32_t active = Desktop::ActiveWindow();
-            return (active == Table() || active == Desktop::WindowOf(first.Widget())) && AboveTheTable(first, Table())
-                && OverThePanelRows().empty();
+            return Ours(Desktop::ActiveWindow()) && OverThePanelRows().empty()
+                && std::all_of(open.begin(), open.end(),
+                               [&](const Opened* w) { return StackedAbove(w->window(), Table()); });
         };
         EXPECT_TRUE(mjtest::PumpUntil(back))
             << "active window " << Desktop::ActiveWindow() << ", the table " << Table() << ", " << Where(first)
-            << ", over the panels' rows:" << OverThePanelRows();
+            << (bothOpen ? ", " + Where(r.second.window()) : std::string()) << ", over the panels' rows:"
+            << OverThePanelRows();
 
-        // The first closed too: the whole table shows.
-        ClickOn(r.first.button(*f));
-        ASSERT_TRUE(mjtest::PumpUntil([&] { return !r.first.window().Visible(); })) << r.first.name;
+        // Closed too: the whole table shows.
+        for (const Opened* w : open) {
+            ClickOn(w->button(*f));
+            ASSERT_TRUE(mjtest::PumpUntil([&] { return !w->window().Visible(); })) << w->name;
+        }
         ASSERT_TRUE(mjtest::PumpUntil([&] { return Whole(); })) << WhyNotWhole();
         EXPECT_TRUE(AboveThePanelRows()) << "back at the table, the windows closed";
     }

@@ -222,6 +222,27 @@ protected:
     {
         return StackedAbove(w, table) && Desktop::InSight(w.Widget()) > 0.99;
     }
+    // A point of the window's own surface on the screen, where no control
+    // of it is and not in `away` (another window over it), as near its
+    // middle as there is one.
+    static std::optional<QPoint> OwnSurface(const mj::Form& w, const QRect& away = QRect())
+    {
+        const QWidget* widget = w.Widget();
+        const QPoint middle = widget->rect().center();
+        std::optional<QPoint> best;
+        for (int y = 4; y < widget->height() - 4; y += 4) {
+            for (int x = 4; x < widget->width() - 4; x += 4) {
+                const QPoint at(x, y);
+                if (widget->childAt(at) || away.contains(widget->mapToGlobal(at)))
+                    continue;
+                if (!best || (at - middle).manhattanLength() < (*best - middle).manhattanLength())
+                    best = at;
+            }
+        }
+        if (best)
+            return widget->mapToGlobal(*best);
+        return std::nullopt;
+    }
     // Where the window stands, for failure messages.
     std::string Where(const mj::Form& w) const
     {

@@ -16,29 +16,7 @@ namespace Desktop = mjtest::Desktop;
 
 namespace {
 
-class DraggedWindows : public mjtest::OnTheDesktop {
-protected:
-    // A point of the window's own surface on the screen, where no control
-    // of it is, as near its middle as there is one.
-    static std::optional<QPoint> OwnSurface(const Form& w)
-    {
-        const QWidget* widget = w.Widget();
-        const QPoint middle = widget->rect().center();
-        std::optional<QPoint> best;
-        for (int y = 4; y < widget->height() - 4; y += 4) {
-            for (int x = 4; x < widget->width() - 4; x += 4) {
-                const QPoint at(x, y);
-                if (widget->childAt(at))
-                    continue;
-                if (!best || (at - middle).manhattanLength() < (*best - middle).manhattanLength())
-                    best = at;
-            }
-        }
-        if (best)
-            return widget->mapToGlobal(*best);
-        return std::nullopt;
-    }
-};
+class DraggedWindows : public mjtest::OnTheDesktop {};
 
 TEST_P(DraggedWindows, ATapMovesNothingAndADragMovesTheWindowWithThePointer)
 {

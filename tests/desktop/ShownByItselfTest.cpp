@@ -15,6 +15,7 @@
 #include "social/Mod_Prop.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -131,9 +132,10 @@ TEST_P(ShownByItself, TheLineTypedWhileItComesUpGoesOutWhole)
 
 // The table breaks up (another player quit) while the player types in the
 // chat line: the history shows by itself and the break-up notice over it
-// asks the player; the notice has the keyboard. Its 取消 puts it away and
-// the keyboard comes back to the table, where the player goes on typing,
-// not to the history.
+// asks the player; the notice has the keyboard, also when the player clicks
+// on the history. The player puts the history away (a window manager may
+// then give the keyboard to the table), then the notice with its 取消, and
+// the keyboard comes back to the table, where the player goes on typing.
 TEST_P(ShownByItself, TheHistoryAtTheTablesBreakUpLeavesTheKeyboardToTheNoticeAndThenToTheTable)
 {
     ClickOn(f->Chat);
@@ -145,9 +147,17 @@ TEST_P(ShownByItself, TheHistoryAtTheTablesBreakUpLeavesTheKeyboardToTheNoticeAn
     frmOtherExit& notice = form<frmOtherExit>();
     ASSERT_TRUE(mjtest::PumpUntil([&] { return AboveTheTable(notice, Table()) && history.Visible(); }))
         << Where(notice) << "; " << Where(history);
-    EXPECT_TRUE(mjtest::PumpUntil([&] { return Desktop::ActiveWindow() == Desktop::WindowOf(notice.Widget()); }))
-        << Keyboard(notice);
+    const uint32_t asks = Desktop::WindowOf(notice.Widget());
+    EXPECT_TRUE(mjtest::PumpUntil([&] { return Desktop::ActiveWindow() == asks; })) << Keyboard(notice);
     Shot(QStringLiteral("the-break-up"));
+
+    // A click on the history, and its close button.
+    const std::optional<QPoint> onTheHistory = OwnSurface(history, Desktop::Placed(notice.Widget()));
+    ASSERT_TRUE(onTheHistory) << Where(history) << "; " << Where(notice);
+    Desktop::Click(*onTheHistory);
+    EXPECT_EQ(Desktop::ActiveWindow(), asks) << "after a click on the history: " << Keyboard(history);
+    ClickOn(history.Image1(1));
+    ASSERT_TRUE(mjtest::PumpUntil([&] { return !history.Visible(); }));
 
     ClickOn(notice.imgCancel);
     ASSERT_TRUE(mjtest::PumpUntil([&] { return !isLoaded<frmOtherExit>(); }));
