@@ -146,6 +146,7 @@ void ManagedWindow::AskState(int16_t value)
 {
     if (!Window())
         return;
+    const bool wasMaximised = Now() == State::Maximised;
     asked_ = value;
     keyboardLeft_ = false;
     // Until the window manager reports the window minimised (see
@@ -169,7 +170,7 @@ void ManagedWindow::AskState(int16_t value)
     // player's maximise or full-screen of an ordinary window.
     const bool covers = CoversTheScreen();
     Qt::WindowStates s = QtState() & ~Qt::WindowMinimized;
-    if (s & Qt::WindowMaximized && Now() == State::Maximised && value != 2)
+    if (wasMaximised && value != 2)
         s &= ~Qt::WindowMaximized;
     if (value == 0 && !covers)
         s &= ~(Qt::WindowMaximized | Qt::WindowFullScreen);
@@ -426,7 +427,6 @@ void ManagedWindow::TakeInARestoreNotReported()
         || WindowManagerState(Window()->windowHandle()->winId()) != 1)
         return;
     keyboardLeft_ = false;
-    minimised_ = State::Minimised;
     Window()->setWindowState(QtState() & ~Qt::WindowMinimized);
 }
 
@@ -442,7 +442,7 @@ void ManagedWindow::KeepAboveThePanels(bool programHasTheKeyboard)
     ChangeWindowFlag(Qt::WindowStaysOnTopHint, above);
     if (above)
         Window()->raise();
-    else if (!programHasTheKeyboard)
+    else if (!programHasTheKeyboard && !(QtState() & Qt::WindowMinimized))
         LowerOwnWindowsOntoTheMainWindow();
 }
 
@@ -465,8 +465,8 @@ void ManagedWindow::LowerOwnWindowsOntoTheMainWindow()
     for (const WId id : stacking) {
         for (ManagedWindow* w : AllWindows()) {
             QWidget* widget = w->Window();
-            if (w != this && widget && widget->isVisible() && widget->windowHandle()
-                && widget->windowHandle()->winId() == id)
+            if (w != this && widget && widget->isVisible() && !(w->QtState() & Qt::WindowMinimized)
+                && widget->windowHandle() && widget->windowHandle()->winId() == id)
                 widget->lower();
         }
     }

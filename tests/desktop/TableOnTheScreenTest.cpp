@@ -108,8 +108,9 @@ TEST_P(TableOnTheScreen, StaysWholeAboveThePanelsThroughHandsBossKeyAndMinimise)
 // comes back whole at its place and size. Once back, it is the ordinary
 // window it was: the boss key and Alt+Tab bring it back at its place and
 // size too. It never asks to stay above the other windows or to be shown
-// full-screen.
-TEST_P(TableOnTheScreen, AnOrdinaryWindowThePlayerMaximisedComesBackToItsPlaceAndSize)
+// full-screen. The player moves it by its title: a tap there moves nothing,
+// a drag moves it with the pointer.
+TEST_P(TableOnTheScreen, AnOrdinaryWindowStaysOrdinaryThroughThePlayersMaximiseBossKeyAndDrag)
 {
     Desktop::StateRequests asked;
     ExpectWhole("the first show");
@@ -156,6 +157,22 @@ TEST_P(TableOnTheScreen, AnOrdinaryWindowThePlayerMaximisedComesBackToItsPlaceAn
     for (const char* state : {"_NET_WM_STATE_ABOVE", "_NET_WM_STATE_FULLSCREEN"})
         EXPECT_FALSE(states.contains(QLatin1String(state)))
             << "the table asked for " << state << "; all it asked: " << states.join(' ').toStdString();
+
+    // A tap on the title, then the pointer goes on: the table stays.
+    const QPoint title = Desktop::CentreOf(f->LbMove.Widget());
+    Desktop::Tap(title);
+    Desktop::MovePointer(title + QPoint(60, 40));
+    ASSERT_TRUE(Desktop::CaughtUp());
+    EXPECT_EQ(Described(Desktop::Placed(f->Widget())), Described(normal)) << "the table followed the pointer";
+    // A drag moves it by as much as the pointer went.
+    const QPoint by(50, 30);
+    Desktop::Drag(title, title + by);
+    EXPECT_TRUE(mjtest::PumpUntil([&] { return Desktop::Placed(f->Widget()) == normal.translated(by); }))
+        << WhereTheTableIs() << ", placed at first " << Described(normal);
+    Desktop::MovePointer(title + by + QPoint(70, 50));
+    ASSERT_TRUE(Desktop::CaughtUp());
+    EXPECT_EQ(Described(Desktop::Placed(f->Widget())), Described(normal.translated(by)))
+        << "the table followed the pointer after the drag";
 }
 
 // The windows the table has open go down with it when the window manager
