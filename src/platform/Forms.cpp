@@ -247,14 +247,19 @@ double Form::ScaleHeight() const
     return height_ * PixelsPerTwip / PixelsPerUnit();
 }
 
-void Form::ResizeFromWindow(QSize size)
+bool Form::TakeWindowSize(QSize size)
 {
     if (size == expectedSize_ || !managed_->SizeIsTheForms())
-        return;
+        return false;
     expectedSize_ = size;
     width_ = size.width() / PixelsPerTwip;
     height_ = size.height() / PixelsPerTwip;
-    if (Visible())
+    return true;
+}
+
+void Form::ResizeFromWindow(QSize size)
+{
+    if (TakeWindowSize(size) && Visible())
         Form_Resize();
 }
 
@@ -272,13 +277,14 @@ void Form::WindowStateChanged(bool fromWindowSystem)
     if (!managed_->StateChanged(fromWindowSystem))
         return;
     // Back to normal, the window's size and place are the form's again,
-    // whichever the window system reported first.
+    // whichever the window system reported first; one Resize tells of both.
+    bool resized = false;
     if (managed_->Now() == ManagedWindow::State::Normal) {
-        ResizeFromWindow(widget_->size());
+        resized = TakeWindowSize(widget_->size());
         MoveFromWindow(widget_->pos());
     }
     const int16_t state = WindowState();
-    if (state == reportedState_)
+    if (state == reportedState_ && !resized)
         return;
     reportedState_ = state;
     if (Visible())

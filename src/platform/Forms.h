@@ -170,6 +170,9 @@ private:
     void ReleaseNativeWindow();
 
     void ApplyGeometry();
+    // Takes the window's size as the form's when it is (false when not, or
+    // when it already is).
+    bool TakeWindowSize(QSize size);
     void ResizeFromWindow(QSize size);
     void MoveFromWindow(QPoint position);
     void WindowStateChanged(bool fromWindowSystem);
