@@ -959,6 +959,16 @@ private:
 // application; a press not there by then was kept by the window manager.
 constexpr int PressLimitMs = 3000;
 
+// The pointer at rest on a screen point, where the window manager has seen
+// it arrive, once the window manager's scene shows the windows where they
+// are, as the application has drawn them.
+void RestThePointerAt(QPoint global)
+{
+    CaughtUp();
+    WaitForPaint();
+    MovePointer(global);
+}
+
 // Handles the application's events until `seen` is true or the time a press
 // may take to reach it has passed.
 void PumpUntilSeen(const std::function<bool()>& seen)
@@ -978,17 +988,12 @@ void Click(QPoint global)
 {
     for (int attempt = 1;; ++attempt) {
         ButtonEventsSeen seen(QEvent::MouseButtonPress);
-        // The window manager's scene shows the windows where they are, as
-        // the application has drawn them.
-        CaughtUp();
-        WaitForPaint();
         // As a player's hand does it: the pointer comes to rest on the place
-        // (the window manager has seen it arrive there) before the button
-        // goes down, and the window manager has taken the press before the
-        // button comes up; some window managers (mutter) take a press that
-        // comes with the pointer's arrival, or a release that comes with the
-        // press, for no click on the window.
-        MovePointer(global);
+        // before the button goes down, and the window manager has taken the
+        // press before the button comes up; some window managers (mutter)
+        // take a press that comes with the pointer's arrival, or a release
+        // that comes with the press, for no click on the window.
+        RestThePointerAt(global);
         Fake(XCB_BUTTON_PRESS, 1);
         Flush();
         SyncWithWindowManager();
@@ -1016,9 +1021,7 @@ void Click(QPoint global)
 void Tap(QPoint global)
 {
     ButtonEventsSeen released(QEvent::MouseButtonRelease);
-    CaughtUp();
-    WaitForPaint();
-    MovePointer(global);
+    RestThePointerAt(global);
     Fake(XCB_BUTTON_PRESS, 1);
     Fake(XCB_BUTTON_RELEASE, 1);
     Flush();
@@ -1031,9 +1034,7 @@ void Tap(QPoint global)
 void Drag(QPoint from, QPoint to)
 {
     ButtonEventsSeen pressed(QEvent::MouseButtonPress);
-    CaughtUp();
-    WaitForPaint();
-    MovePointer(from);
+    RestThePointerAt(from);
     Fake(XCB_BUTTON_PRESS, 1);
     Flush();
     if (!SyncWithWindowManager())

@@ -87,9 +87,11 @@
 // ---- Moves --------------------------------------------------------------------
 //
 // A window the player moves by its surface moves only while the pointer
-// moves with the left button held down, by as much as the pointer went since
-// the press; the program moves it itself. A click or a tap (the press and the
-// release back to back) moves nothing, and a move ends with the release.
+// moves with the left button held down, once it has gone further than the
+// desktop's drag distance, by as much as it went since the press; the
+// program moves it itself. A click or a tap (the press and the release back
+// to back) moves nothing, and a move ends with the release (or with the
+// first move of the pointer that finds the button up).
 // (Asked of the window manager, a move that starts when the button is
 // already up, as after a tap, goes on until the next click under most window
 // managers.)

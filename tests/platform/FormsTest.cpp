@@ -6,7 +6,9 @@
 #include "platform/Forms.h"
 #include "platform/Screen.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QMouseEvent>
 #include <QDir>
 #include <QGuiApplication>
 #include <QScreen>
@@ -16,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <vector>
 
 using namespace mj;
 
@@ -302,6 +305,71 @@ TEST_F(Forms, MouseEventsOnTheFormAreInItsUnits)
     EXPECT_EQ(pad.moves[0].button, 0);
     EXPECT_EQ(pad.moves[0].x, 150); // twips
     EXPECT_EQ(pad.moves[0].y, 60);
+}
+
+// A window the player drags by its surface follows the pointer only while the
+// left button is held and the pointer has moved more than the desktop's drag
+// distance, by as much as the pointer went; a press and its release (a
+// click, a tap) move nothing, and nothing moves it once the button is up or
+// when the button was found up.
+TEST_F(Forms, AWindowMovesOnlyWhileThePointerMovesWithTheButtonHeld)
+{
+    class Sheet : public Form {
+    public:
+        Sheet() : Form(QStringLiteral("Sheet")) { Move(1500, 1500, 4800, 3600); }
+        void Form_MouseDown(int16_t, int16_t, float, float) override { StartDrag(); }
+    };
+    // The pointer's steps from a press at (20, 20) of the window, in screen
+    // pixels from the press; whether the button is held at each.
+    struct Step {
+        QPoint by;
+        bool held;
+    };
+    const int far = QApplication::startDragDistance() + 20;
+    const struct {
+        const char* name;
+        std::vector<Step> steps;
+        bool released;
+        QPoint moved;
+    } cases[] = {
+        {"a tap", {}, true, {0, 0}},
+        {"a press that stirs less than the drag distance", {{{1, 1}, true}, {{-1, 0}, true}}, true, {0, 0}},
+        {"a drag", {{{far / 2, 3}, true}, {{far, 30}, true}}, true, {far, 30}},
+        {"a drag, then the pointer goes on with the button up", {{{far, 10}, true}, {{far + 50, 60}, false}},
+         false, {far, 10}},
+        {"a press whose release was lost", {{{far, 10}, false}, {{far + 40, 10}, true}}, false, {0, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        unload<Sheet>();
+        flushUnloaded();
+        Sheet& sheet = form<Sheet>();
+        sheet.Show();
+        QWidget* w = sheet.Widget();
+        const QPoint at(20, 20);
+        const QPoint start = w->mapToGlobal(at);
+        const QPointF placed(sheet.Left(), sheet.Top());
+        mjtest::SendMouse(w, QEvent::MouseButtonPress, at);
+        EXPECT_EQ(sheet.DragsStarted(), 1);
+        for (const Step& step : c.steps) {
+            // Where the pointer is on the screen, in the window as it stands
+            // now (it may have moved under the pointer).
+            const QPoint global = start + step.by;
+            QMouseEvent move(QEvent::MouseMove, w->mapFromGlobal(global), global, Qt::NoButton,
+                             step.held ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(w, &move);
+        }
+        if (c.released) {
+            const QPoint last = start + (c.steps.empty() ? QPoint() : c.steps.back().by);
+            mjtest::SendMouse(w, QEvent::MouseButtonRelease, w->mapFromGlobal(last));
+        }
+        EXPECT_EQ(QPointF(sheet.Left(), sheet.Top()), placed + QPointF(c.moved * 15));
+        // Once the button is up, the pointer moves nothing.
+        QMouseEvent after(QEvent::MouseMove, QPointF(5, 5), w->mapToGlobal(QPoint(5, 5)) + QPoint(90, 90), Qt::NoButton,
+                          Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(w, &after);
+        EXPECT_EQ(QPointF(sheet.Left(), sheet.Top()), placed + QPointF(c.moved * 15));
+    }
 }
 
 // ---- Screen ----------------------------------------------------------------------
