@@ -23,7 +23,6 @@
 #include "video/frm_Remote2.h"
 #include "video/frm_Remote3.h"
 
-
 namespace mj {
 
 namespace {
