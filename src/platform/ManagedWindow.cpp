@@ -2,6 +2,7 @@
 
 #include "platform/Forms.h"
 #include "platform/HostedWidget.h"
+#include "platform/Screen.h"
 #include "platform/WindowManager.h"
 
 #include <QApplication>
@@ -292,7 +293,6 @@ void ManagedWindow::SetTakesKeyboard(bool value)
 
 void ManagedWindow::SetTopMost(bool value)
 {
-    topMost_ = value;
     // The main window is only brought to the front: a covering one already
     // stands above every other window while the program has the keyboard
     // (under xfwm4 by asking to stay above, KeepAboveThePanels alone sets the
@@ -527,7 +527,7 @@ void ManagedWindow::Dragged(QPointF global, bool buttonHeld)
     drag_->moving = true;
     const QPoint to = drag_->startedAt + by;
     if (Window()->pos() != to)
-        form_.Move(to.x() * 15.0, to.y() * 15.0);
+        form_.Move(to.x() * Screen::TwipsPerPixelX, to.y() * Screen::TwipsPerPixelY);
 }
 
 void ManagedWindow::EndDrag()

@@ -193,7 +193,6 @@ private:
     bool keyboardLeft_ = false;
     // The main window asks to stay above the others (xfwm4).
     bool aboveThePanels_ = false;
-    bool topMost_ = false;
     // The windows taken down with the main window (xfwm4).
     std::vector<QPointer<QWidget>> takenDown_;
     struct Drag {
