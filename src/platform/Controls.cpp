@@ -978,18 +978,37 @@ void ListBox::AppearanceChanged()
 
 namespace {
 
-// Refuses typing that would make the text longer than MaxLength; text set by
-// the program may be longer and can still be shortened.
+// Keeps what the user puts in (typed, pasted, or committed by an input
+// method) within MaxLength: of an edit that would pass the limit, the
+// characters that fit go in and the rest are dropped, as a text box with a
+// limit does. Text set by the program may be longer; an edit may still
+// shorten it, and may not make it longer than it was.
 class MaxLengthValidator : public QValidator {
 public:
     MaxLengthValidator(const int& maxLength, const int& lastLength, const bool& programmatic, QObject* parent)
         : QValidator(parent), maxLength_(maxLength), lastLength_(lastLength), programmatic_(programmatic)
     {
     }
-    State validate(QString& input, int&) const override
+    State validate(QString& input, int& pos) const override
     {
-        if (!programmatic_ && maxLength_ > 0 && input.size() > maxLength_ && input.size() > lastLength_)
+        if (programmatic_ || maxLength_ <= 0)
+            return Acceptable;
+        const qsizetype limit = std::max<qsizetype>(maxLength_, lastLength_);
+        qsizetype excess = input.size() - limit;
+        if (excess <= 0)
+            return Acceptable;
+        // What the edit put in ends at the caret and is at least as long as
+        // the text grew; its end is dropped, never half a character.
+        const qsizetype inserted = input.size() - lastLength_;
+        if (pos < 0 || pos > input.size() || inserted < excess || pos < inserted)
             return Invalid;
+        qsizetype keep = pos - excess;
+        if (keep > pos - inserted && input.at(keep - 1).isHighSurrogate()) {
+            --keep;
+            ++excess;
+        }
+        input.remove(keep, excess);
+        pos = static_cast<int>(keep);
         return Acceptable;
     }
 

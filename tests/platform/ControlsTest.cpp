@@ -7,6 +7,10 @@
 #include "platform/Forms.h"
 
 #include <QAbstractItemView>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QInputMethodEvent>
+#include <QLineEdit>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QKeyEvent>
@@ -613,6 +617,60 @@ TEST_F(Controls, TextBoxMaxLengthLimitsTypingButNotTheProgram)
     EXPECT_EQ(box.Text(), QStringLiteral("longer than three"));
     sendKey(box.Widget(), Qt::Key_Backspace, QStringLiteral("\b"));
     EXPECT_EQ(box.Text(), QStringLiteral("longer than thre"));
+}
+
+// An edit that would pass the limit puts in the characters that fit and
+// drops the rest, however the text comes: a paste (Ctrl+V) or a word an input
+// method commits, at the end or in the middle of the line; text already too
+// long (set by the program) takes nothing more.
+TEST_F(Controls, TextBoxMaxLengthPutsInWhatFitsOfAPasteOrAnInputMethodsWord)
+{
+    const QString typed99(99, u'a');
+    const QString typed85(85, u'b');
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x80\x84"); // 🀄, two UTF-16 units
+    const struct {
+        const char* name;
+        QString before; // set by the program
+        int caret;
+        bool paste; // else committed by an input method
+        QString edit;
+        QString after;
+        int caretAfter;
+    } cases[] = {
+        {"a word at 99 puts in its first character", typed99, 99, false, "你好", typed99 + "你", 100},
+        {"a paste of 20 after 85 puts in 15", typed85, 85, true, QString(20, u'长'), typed85 + QString(15, u'长'), 100},
+        {"a paste of 110 into an empty line puts in 100", "", 0, true, QString(110, u'长'), QString(100, u'长'), 100},
+        {"a word in the middle of the line puts in what fits there", typed99, 10, false, "你好",
+         typed99.left(10) + "你" + typed99.mid(10), 11},
+        {"a paste over a full line puts in nothing", QString(100, u'c'), 50, true, "xyz", QString(100, u'c'), 50},
+        {"half a character is never put in", typed99, 99, true, emoji, typed99, 99},
+        {"a line the program made longer takes nothing more", QString(120, u'd'), 120, false, "你",
+         QString(120, u'd'), 120},
+        {"a word that fits goes in whole", typed85, 85, false, "你好", typed85 + "你好", 87},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Form f(QStringLiteral("Texts"), ScaleMode::Pixels);
+        TextBox box(f, QStringLiteral("Chat"));
+        box.SetMaxLength(100);
+        box.SetText(c.before);
+        box.SetSelStart(c.caret);
+        auto* edit = qobject_cast<QLineEdit*>(box.Widget());
+        ASSERT_NE(edit, nullptr);
+        if (c.paste) {
+            QGuiApplication::clipboard()->setText(c.edit);
+            sendKey(edit, Qt::Key_V, QString(), Qt::ControlModifier);
+        } else {
+            // The word is composed first, then chosen from the candidates.
+            QInputMethodEvent composing(QStringLiteral("nihao"), {});
+            QCoreApplication::sendEvent(edit, &composing);
+            QInputMethodEvent chosen;
+            chosen.setCommitString(c.edit);
+            QCoreApplication::sendEvent(edit, &chosen);
+        }
+        EXPECT_EQ(box.Text(), c.after);
+        EXPECT_EQ(box.SelStart(), c.caretAfter);
+    }
 }
 
 TEST_F(Controls, KeyEventsRunPreviewDownPressAndCanSwallowTheKey)
