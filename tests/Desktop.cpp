@@ -1031,7 +1031,7 @@ void Tap(QPoint global)
     CaughtUp();
 }
 
-void Drag(QPoint from, QPoint to)
+void Drag(QPoint from, QPoint to, uint8_t otherButton)
 {
     ButtonEventsSeen pressed(QEvent::MouseButtonPress);
     RestThePointerAt(from);
@@ -1051,6 +1051,13 @@ void Drag(QPoint from, QPoint to)
         Fake(XCB_MOTION_NOTIFY, 0, static_cast<int16_t>(at.x()), static_cast<int16_t>(at.y()));
         CaughtUp();
         CaughtUp();
+        if (otherButton != 0 && k == Steps / 2) {
+            Fake(XCB_BUTTON_PRESS, otherButton);
+            CaughtUp();
+            Fake(XCB_BUTTON_RELEASE, otherButton);
+            CaughtUp();
+            CaughtUp();
+        }
     }
     Fake(XCB_BUTTON_RELEASE, 1);
     CaughtUp();
@@ -1557,6 +1564,24 @@ QImage Content(xcb_window_t id, int w, int h)
 QImage Screenshot()
 {
     return Content(X().screen->root, X().screen->width_in_pixels, X().screen->height_in_pixels);
+}
+
+QImage SettledScreenshot()
+{
+    QElapsedTimer waited;
+    waited.start();
+    QImage last;
+    for (;;) {
+        WaitForPaint();
+        QImage now = Screenshot();
+        if (now.isNull())
+            return now;
+        // The paint probe's pixel changes with every wait.
+        now.setPixel(now.width() - 1, now.height() - 1, 0);
+        if (now == last || waited.elapsed() > 3000)
+            return now;
+        last = now;
+    }
 }
 
 namespace {

@@ -81,8 +81,10 @@ void Tap(QPoint global);
 // A drag with the left button from one screen point to another: pressed
 // once the pointer rests at `from`, moved in steps with the button held,
 // each handled by the window manager and the application before the next,
-// and released at `to`.
-void Drag(QPoint from, QPoint to);
+// and released at `to`. With `otherButton` (2 the middle button, 3 the
+// right one), that button is pressed and released halfway, the left one
+// held.
+void Drag(QPoint from, QPoint to, uint8_t otherButton = 0);
 // A real move of the pointer to a screen point, no button held; returns
 // once the window manager has handled it.
 void MovePointer(QPoint global);
@@ -211,6 +213,11 @@ private:
 };
 // The root window as the screen shows it.
 QImage Screenshot();
+// The same once the screen has stopped changing (two pictures a drawn frame
+// apart are the same, or three seconds have passed): a window manager that
+// animates a minimise or a restore (mutter) draws it over several frames
+// after it has handled it.
+QImage SettledScreenshot();
 // Where the screen shows the window, in the part of it no other window
 // covers, other than the window's own rendering of itself (the rows of the
 // screen, and how much of it is black: never drawn, or the window shown away

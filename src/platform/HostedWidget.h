@@ -39,6 +39,13 @@ inline QPointF& LastPressAt()
     return at;
 }
 
+// The button of that press.
+inline Qt::MouseButton& LastPressButton()
+{
+    static Qt::MouseButton button = Qt::LeftButton;
+    return button;
+}
+
 // What a hosted widget reports to. Implemented by Control and Form.
 class WidgetHost {
 public:
@@ -104,6 +111,7 @@ protected:
             Base::mousePressEvent(e);
         afterDoubleClick_ = false;
         LastPressAt() = e->globalPosition();
+        LastPressButton() = e->button();
         if (host_) {
             const QPointF p = position(e);
             host_->HostMouseDown(VbButton(e->button()), VbShift(e->modifiers()), p.x(), p.y());

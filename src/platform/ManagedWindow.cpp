@@ -129,6 +129,17 @@ void ManagedWindow::MakeMain()
         if (g_main)
             g_main->KeyboardMoved(window, arrived);
     });
+    // Told of every answer of the window manager on a window's place.
+    FollowTheConfigures([](WId window) {
+        for (ManagedWindow* w : AllWindows())
+            if (w->Window() && w->Window()->windowHandle() && w->Window()->windowHandle()->winId() == window)
+                w->TakeInTheAnsweredPlace();
+    });
+    // Told of every restacking of the windows.
+    FollowTheStacking([] {
+        if (g_main)
+            g_main->KeepStaysOnTopWindowsAbove();
+    });
     if (!IsXfwm4())
         return;
     // Told of every move of the keyboard to and from the program, once for
@@ -354,8 +365,6 @@ bool ManagedWindow::StateChanged(bool fromWindowSystem)
     }
     minimised_ = State::WentDown;
     keyboardLeft_ = false;
-    if (IsMain())
-        BringBackWhatWentDown();
     return true;
 }
 
@@ -378,11 +387,13 @@ bool ManagedWindow::eventFilter(QObject* watched, QEvent* e)
     case QEvent::MouseMove:
         if (watched->isWidgetType()) {
             const auto* m = static_cast<QMouseEvent*>(e);
-            Dragged(m->globalPosition(), m->buttons() & Qt::LeftButton);
+            Dragged(m->globalPosition(), m->buttons());
         }
         break;
     case QEvent::MouseButtonRelease:
-        EndDrag();
+        // Only the release of the button that started the drag ends it.
+        if (static_cast<QMouseEvent*>(e)->button() == drag_->button)
+            EndDrag();
         break;
     case QEvent::Hide:
         if (watched == Window())
@@ -459,17 +470,64 @@ void ManagedWindow::LowerOwnWindowsOntoTheMainWindow()
 {
     // xfwm4 lowers a window that belongs to another just above that one.
     // Taken topmost first, the program's windows keep their order, all
-    // under the program that has the keyboard.
+    // under the program that has the keyboard; a window that asks to stay
+    // on top stays above it, as under the other window managers.
     QList<WId> stacking = StackingOrder();
     std::reverse(stacking.begin(), stacking.end());
     for (const WId id : stacking) {
         for (ManagedWindow* w : AllWindows()) {
             QWidget* widget = w->Window();
             if (w != this && widget && widget->isVisible() && !(w->QtState() & Qt::WindowMinimized)
-                && widget->windowHandle() && widget->windowHandle()->winId() == id)
+                && !w->StaysOnTop() && widget->windowHandle() && widget->windowHandle()->winId() == id)
                 widget->lower();
         }
     }
+}
+
+bool ManagedWindow::StaysOnTop() const
+{
+    return !IsMain() && Window() && Window()->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+}
+
+void ManagedWindow::KeepStaysOnTopWindowsAbove()
+{
+    // A window manager puts the windows that belong to a full-screen main
+    // window in its layer and raises the one the player clicks above the
+    // others, whether one of them asks to stay on top or not (openbox,
+    // metacity, marco, kwin_x11, xfwm4). When a window of the program that
+    // asks to stay on top is stacked under another window of the program,
+    // the program raises each of those that ask, lowest first, so that they
+    // keep their order. A window manager that stacks them back at once is
+    // not answered more than a few times in a row.
+    struct Shown {
+        qsizetype at;
+        QWidget* widget;
+    };
+    const QList<WId> stacking = StackingOrder();
+    std::vector<Shown> onTop;
+    qsizetype highestOther = -1;
+    for (ManagedWindow* w : AllWindows()) {
+        QWidget* widget = w->Window();
+        if (w->dismantled_ || !widget || !widget->isVisible() || !widget->windowHandle()
+            || (w->QtState() & Qt::WindowMinimized))
+            continue;
+        const qsizetype at = stacking.indexOf(widget->windowHandle()->winId());
+        if (at < 0)
+            continue;
+        if (w->StaysOnTop())
+            onTop.push_back({at, widget});
+        else
+            highestOther = std::max(highestOther, at);
+    }
+    std::sort(onTop.begin(), onTop.end(), [](const Shown& a, const Shown& b) { return a.at < b.at; });
+    if (onTop.empty() || onTop.front().at > highestOther) {
+        raisedInARow_ = 0;
+        return;
+    }
+    if (++raisedInARow_ > MostRaisesInARow)
+        return;
+    for (const Shown& shown : onTop)
+        shown.widget->raise();
 }
 
 void ManagedWindow::TakeDownWhatWasLeftUp()
@@ -478,7 +536,9 @@ void ManagedWindow::TakeDownWhatWasLeftUp()
     // but for those in a higher layer than its own: a window that asks to
     // stay above the others (聊天) over an ordinary main window stays up,
     // alone over the desktop. It goes down too, and xfwm4 brings it back
-    // with the main window's restore, as it does every window of it.
+    // with the main window's restore, as it does every window of it
+    // (clientShow of the main window and its transients, at its restore
+    // from the taskbar, by Alt+Tab or by the program).
     if (!IsXfwm4())
         return;
     for (ManagedWindow* w : AllWindows()) {
@@ -486,21 +546,9 @@ void ManagedWindow::TakeDownWhatWasLeftUp()
         if (w == this || w->dismantled_ || !widget || !widget->isVisible() || !widget->windowHandle()
             || (w->QtState() & Qt::WindowMinimized) || WindowManagerState(widget->windowHandle()->winId()) != 1)
             continue;
-        takenDown_.emplace_back(widget);
         w->minimised_ = State::WentDown;
         widget->setWindowState(w->QtState() | Qt::WindowMinimized);
     }
-}
-
-void ManagedWindow::BringBackWhatWentDown()
-{
-    // What the window manager did not bring back with the main window, the
-    // program does.
-    std::vector<QPointer<QWidget>> down;
-    down.swap(takenDown_);
-    for (const QPointer<QWidget>& widget : down)
-        if (widget && widget->isVisible() && (widget->windowState() & Qt::WindowMinimized))
-            widget->setWindowState(widget->windowState() & ~Qt::WindowMinimized);
 }
 
 // ---- Moves -----------------------------------------------------------------------
@@ -508,16 +556,63 @@ void ManagedWindow::BringBackWhatWentDown()
 void ManagedWindow::StartDrag()
 {
     ++dragsStarted_;
+    // A press of another button while a drag goes on changes nothing.
+    if (drag_)
+        return;
     // The covering main window does not move, nor does a maximised window.
     if (!Window() || dismantled_ || CoversTheScreen() || Now() != State::Normal)
         return;
-    drag_ = Drag{detail::LastPressAt(), Window()->pos(), false};
+    drag_ = Drag{detail::LastPressAt(), detail::LastPressButton(), TakeInWhereTheWindowIs(), false};
     qApp->installEventFilter(this);
 }
 
-void ManagedWindow::Dragged(QPointF global, bool buttonHeld)
+QPoint ManagedWindow::TakeInWhereTheWindowIs()
 {
-    if (!buttonHeld) {
+    // Where the program asked the window to be, unless the X server has it
+    // elsewhere.
+    QWidget* w = Window();
+    if (!UnderAWindowManager() || !w->windowHandle())
+        return w->pos();
+    const std::optional<QPoint> place = WindowPlace(w->windowHandle()->winId());
+    return place ? TakeInThePlace(*place) : w->pos();
+}
+
+QPoint ManagedWindow::TakeInThePlace(QPoint place)
+{
+    // The window and the form take the place in with a move there, which
+    // asks the window manager for nothing when its last answer already said
+    // so. Returned as a place of the window's frame.
+    QWidget* w = Window();
+    const QPoint believed = w->geometry().topLeft();
+    if (place == believed)
+        return w->pos();
+    const QPoint at = w->pos() + (place - believed);
+    w->move(at);
+    return at;
+}
+
+void ManagedWindow::TakeInTheAnsweredPlace()
+{
+    // A window manager that keeps a moved window where it stands (at the
+    // screen's edge, off its panels) answers the program's move with the
+    // place the window had; Qt, whose last report was that place, takes it
+    // for no change and keeps the place the program asked for. When the
+    // window system's last report differs from where the program has the
+    // window and the X server has the window there, that is where it is. A
+    // report the X server has already gone past (the answer to an earlier
+    // move while later ones are on their way) is left to the answers that
+    // follow it.
+    QWidget* w = Window();
+    if (dismantled_ || !w || !w->isVisible() || !w->windowHandle() || CoversTheScreen() || Now() != State::Normal)
+        return;
+    const QPoint reported = w->windowHandle()->geometry().topLeft();
+    if (reported != w->geometry().topLeft() && WindowPlace(w->windowHandle()->winId()) == reported)
+        TakeInThePlace(reported);
+}
+
+void ManagedWindow::Dragged(QPointF global, Qt::MouseButtons held)
+{
+    if (!(held & drag_->button)) {
         EndDrag();
         return;
     }
@@ -526,8 +621,7 @@ void ManagedWindow::Dragged(QPointF global, bool buttonHeld)
         return;
     drag_->moving = true;
     const QPoint to = drag_->startedAt + by;
-    if (Window()->pos() != to)
-        form_.Move(to.x() * Screen::TwipsPerPixelX, to.y() * Screen::TwipsPerPixelY);
+    form_.Move(to.x() * Screen::TwipsPerPixelX, to.y() * Screen::TwipsPerPixelY);
 }
 
 void ManagedWindow::EndDrag()

@@ -43,9 +43,18 @@
 //   what happens                             from            to
 //   the program asks 1                        not minimised   MinimiseAsked (Minimised without a window
 //                                                             manager: nothing will report it)
-//                                             minimised       unchanged
+//                                             minimised       unchanged (the window manager that already
+//                                                             reported it minimised reports nothing more)
 //   the program asks 0 or 2                   any             Normal or Maximised (0 also takes back the
 //                                                             player's maximise of an ordinary window)
+//   the program asks anything                 + KeyboardLeft  - KeyboardLeft: the keyboard that left before
+//                                                             the request tells nothing of what came after
+//   a hidden window the program did not ask   Minimised or    Normal, its window system window let go (a
+//   to minimise is shown or asked a state     WentDown        window manager minimises the windows of the
+//   other than 1 while Qt still has it                        main window with it, and openbox withdraws one
+//   minimised                                                 hidden meanwhile by deleting its state, which
+//                                                             Qt does not take in: shown so, it would be
+//                                                             mapped minimised and take the main window down)
 //   reported minimised                        MinimiseAsked   Minimised
 //                                             not minimised   WentDown
 //   reported not minimised (normal, or        MinimiseAsked   MinimiseAsked, asked once more: a state read
@@ -61,8 +70,9 @@
 //   program while the window manager shows    KeyboardLeft    report (a busy program took in the minimise
 //   the main window normal (WM_STATE 1)                       only after the restore: openbox, metacity)
 //   the main window reported minimised,       -               each window of the program that xfwm4 left
-//   under xfwm4                                               up goes down with it (WentDown); it comes back
-//                                                             with the main window's restore
+//   under xfwm4                                               up goes down with it (WentDown); xfwm4 brings
+//                                                             it back with the main window's restore, as
+//                                                             it brings back every window of it
 //
 // ---- Staying above the panels (xfwm4, a covering main window) ----------------
 //
@@ -75,23 +85,45 @@
 //   the keyboard arrives at the main window itself     asks anew (off, then on): xfwm4 has put it back
 //                                                      among its full-screen windows
 //   another program takes the keyboard                 stops asking, and lowers each of its own
-//                                                      windows onto it, topmost first: xfwm4 puts the
-//                                                      main window and its windows into the layer of
-//                                                      that program but lowers only the main window
-//                                                      under it
+//                                                      windows onto it, topmost first, but those that
+//                                                      ask to stay on top: xfwm4 puts the main window
+//                                                      and its windows into the layer of that program
+//                                                      but lowers only the main window under it
 //
 // The other window managers keep a full-screen window above their panels
 // while any window that belongs to it has the keyboard; the main window never
 // asks to stay above there.
 //
+// ---- Staying on top -------------------------------------------------------------
+//
+// A window of the program that asks to stay on top (the chat window, the
+// quick phrases, a notice that asks the player, the video pop-outs) stays
+// above the program's other windows whatever the player clicks. Window
+// managers keep the windows that belong to a full-screen window in its layer
+// and raise the one clicked above its siblings, the request to stay on top
+// notwithstanding (openbox, metacity, marco, kwin_x11, xfwm4; mutter keeps
+// it above). So each time the window manager restacks the windows, the main
+// window looks at the stacking order, and when a window that asks to stay
+// on top is under another window of the program it raises each of those
+// that ask, lowest first (a raise each window manager grants a window of the
+// program that has the keyboard: kwin_x11 at least within the program).
+//
 // ---- Moves --------------------------------------------------------------------
 //
 // A window the player moves by its surface moves only while the pointer
-// moves with the left button held down, once it has gone further than the
-// desktop's drag distance, by as much as it went since the press; the
-// program moves it itself. A click or a tap (the press and the release back
-// to back) moves nothing, and a move ends with the release (or with the
-// first move of the pointer that finds the button up).
+// moves with the button that was pressed there held down, once it has gone
+// further than the desktop's drag distance, by as much as it went since the
+// press; the program moves it itself. A click or a tap (the press and the
+// release back to back) moves nothing, and a move ends with the release of
+// that button (or with the first move of the pointer that finds it up);
+// another button pressed and released meanwhile changes nothing.
+// A move counts from where the window is on the screen when the button goes
+// down, read from the window system: a window manager that keeps the window
+// off the screen's edge or off its panels does not always tell the window
+// that it stayed short of the place asked for, and the next move would
+// count from that place. And each time the window manager answers a move
+// with a place the X server has the window at, the window and the form take
+// it in, so the form's place is the window's.
 // (Asked of the window manager, a move that starts when the button is
 // already up, as after a tap, goes on until the next click under most window
 // managers.)
@@ -176,9 +208,18 @@ private:
     void KeepAboveThePanels(bool programHasTheKeyboard);
     void KeyboardArrivedAtTheMainWindow();
     void LowerOwnWindowsOntoTheMainWindow();
+    // A window other than the main window that asks to stay on top.
+    bool StaysOnTop() const;
+    // The main window's (see Staying on top above).
+    void KeepStaysOnTopWindowsAbove();
     void TakeDownWhatWasLeftUp();
-    void BringBackWhatWentDown();
-    void Dragged(QPointF global, bool buttonHeld);
+    // Where the window is on the screen, as a place of the window's frame;
+    // the window and the form take it in (see Moves above).
+    QPoint TakeInWhereTheWindowIs();
+    QPoint TakeInThePlace(QPoint place);
+    // The window system told the window its place (see Moves above).
+    void TakeInTheAnsweredPlace();
+    void Dragged(QPointF global, Qt::MouseButtons held);
     void EndDrag();
 
     Form& form_;
@@ -193,10 +234,13 @@ private:
     bool keyboardLeft_ = false;
     // The main window asks to stay above the others (xfwm4).
     bool aboveThePanels_ = false;
-    // The windows taken down with the main window (xfwm4).
-    std::vector<QPointer<QWidget>> takenDown_;
+    // Times in a row the main window raised the windows that stay on top
+    // without finding them in their place after.
+    static constexpr int MostRaisesInARow = 3;
+    int raisedInARow_ = 0;
     struct Drag {
         QPointF pressedAt;
+        Qt::MouseButton button;
         QPoint startedAt;
         bool moving = false;
     };

@@ -41,9 +41,15 @@ QByteArray Property(xcb_connection_t* c, xcb_window_t window, xcb_atom_t name, x
                       xcb_get_property_value_length(reply.get()));
 }
 
-class KeyboardMoves : public QAbstractNativeEventFilter {
+// What the program follows of the window system's events: the keyboard's
+// moves, the window manager's stacking and its answers on the windows'
+// places and sizes.
+class Followed : public QAbstractNativeEventFilter {
 public:
-    std::function<void(WId, bool)> moved;
+    std::function<void(WId, bool)> keyboardMoved;
+    std::function<void()> stackingChanged;
+    std::function<void(WId)> configured;
+    xcb_atom_t stackingAtom = XCB_ATOM_NONE;
 
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
     {
@@ -51,6 +57,30 @@ public:
             return false;
         const auto* e = static_cast<const xcb_generic_event_t*>(message);
         const uint8_t kind = e->response_type & 0x7F;
+        if (kind == XCB_CONFIGURE_NOTIFY) {
+            const auto* c = static_cast<const xcb_configure_notify_event_t*>(message);
+            if (configured)
+                QMetaObject::invokeMethod(
+                    qGuiApp,
+                    [this, window = WId(c->window)] {
+                        if (configured)
+                            configured(window);
+                    },
+                    Qt::QueuedConnection);
+            return false;
+        }
+        if (kind == XCB_PROPERTY_NOTIFY) {
+            const auto* p = static_cast<const xcb_property_notify_event_t*>(message);
+            if (stackingChanged && stackingAtom != XCB_ATOM_NONE && p->atom == stackingAtom)
+                QMetaObject::invokeMethod(
+                    qGuiApp,
+                    [this] {
+                        if (stackingChanged)
+                            stackingChanged();
+                    },
+                    Qt::QueuedConnection);
+            return false;
+        }
         if (kind != XCB_FOCUS_IN && kind != XCB_FOCUS_OUT)
             return false;
         // FocusIn and FocusOut events have the same layout. The keyboard
@@ -63,13 +93,27 @@ public:
         QMetaObject::invokeMethod(
             qGuiApp,
             [this, window = WId(focus->event), arrived = kind == XCB_FOCUS_IN] {
-                if (moved)
-                    moved(window, arrived);
+                if (keyboardMoved)
+                    keyboardMoved(window, arrived);
             },
             Qt::QueuedConnection);
         return false;
     }
 };
+
+// Installed once for the application.
+Followed& FollowedEvents()
+{
+    // Never destroyed: events may still be filtered while the program ends.
+    static auto* filter = new Followed;
+    static QPointer<QGuiApplication> installedIn;
+    if (qGuiApp && installedIn != qGuiApp) {
+        installedIn = qGuiApp;
+        filter->stackingAtom = XCB_ATOM_NONE;
+        qGuiApp->installNativeEventFilter(filter);
+    }
+    return *filter;
+}
 
 } // namespace
 
@@ -91,14 +135,32 @@ QString WindowManagerName()
 
 void FollowTheKeyboard(std::function<void(WId, bool)> moved)
 {
-    // Never destroyed: events may still be filtered while the program ends.
-    static auto* filter = new KeyboardMoves;
-    static QPointer<QGuiApplication> installedIn;
-    filter->moved = std::move(moved);
-    if (qGuiApp && installedIn != qGuiApp) {
-        installedIn = qGuiApp;
-        qGuiApp->installNativeEventFilter(filter);
-    }
+    FollowedEvents().keyboardMoved = std::move(moved);
+}
+
+void FollowTheConfigures(std::function<void(WId)> configured)
+{
+    FollowedEvents().configured = std::move(configured);
+}
+
+void FollowTheStacking(std::function<void()> changed)
+{
+    Followed& followed = FollowedEvents();
+    followed.stackingChanged = std::move(changed);
+    xcb_connection_t* c = Connection();
+    if (!c || followed.stackingAtom != XCB_ATOM_NONE)
+        return;
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    if (!screen)
+        return;
+    followed.stackingAtom = Atom(c, "_NET_CLIENT_LIST_STACKING");
+    // The root window's property changes, added to what the program already
+    // takes from the root window.
+    Reply<xcb_get_window_attributes_reply_t> attributes(
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, screen->root), nullptr), &free);
+    const uint32_t mask = (attributes ? attributes->your_event_mask : 0) | XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_change_window_attributes(c, screen->root, XCB_CW_EVENT_MASK, &mask);
+    xcb_flush(c);
 }
 
 QList<WId> StackingOrder()
@@ -131,6 +193,23 @@ int WindowManagerState(WId window)
     uint32_t s = 0;
     memcpy(&s, value.constData(), sizeof s);
     return static_cast<int>(s);
+}
+
+std::optional<QPoint> WindowPlace(WId window)
+{
+    xcb_connection_t* c = Connection();
+    if (!c)
+        return std::nullopt;
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    if (!screen)
+        return std::nullopt;
+    Reply<xcb_translate_coordinates_reply_t> at(
+        xcb_translate_coordinates_reply(
+            c, xcb_translate_coordinates(c, static_cast<xcb_window_t>(window), screen->root, 0, 0), nullptr),
+        &free);
+    if (!at)
+        return std::nullopt;
+    return QPoint(at->dst_x, at->dst_y);
 }
 
 } // namespace mj

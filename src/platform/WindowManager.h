@@ -5,10 +5,12 @@
 // server moves the keyboard to or from one of the program's windows.
 
 #include <QList>
+#include <QPoint>
 #include <QString>
 #include <QWindow>
 
 #include <functional>
+#include <optional>
 
 namespace mj {
 
@@ -27,6 +29,18 @@ QString WindowManagerName();
 // the application, a later call replaces the function.
 void FollowTheKeyboard(std::function<void(WId window, bool arrived)> moved);
 
+// Calls `changed` each time the window manager restacks the windows
+// (_NET_CLIENT_LIST_STACKING changes), once the event is handled; installed
+// once for the application, a later call replaces the function.
+void FollowTheStacking(std::function<void()> changed);
+
+// Calls `configured` with the window each time the window system tells a
+// top-level window of the program its place and size (ConfigureNotify: a
+// window manager's answer to a move), once the window system has taken it
+// in; installed once for the application, a later call replaces the
+// function.
+void FollowTheConfigures(std::function<void(WId window)> configured);
+
 // The top-level windows the window manager stacks, bottom first
 // (_NET_CLIENT_LIST_STACKING); empty without one, or off the X11 platform.
 QList<WId> StackingOrder();
@@ -35,5 +49,10 @@ QList<WId> StackingOrder();
 // normal, 3 iconic (minimised), 0 withdrawn; -1 when it gave none or off the
 // X11 platform. Read from the X server as it stands now.
 int WindowManagerState(WId window);
+
+// Where the X server has a top-level window of the program now: the
+// top-left corner of the window's own area on the screen; nothing when it
+// cannot be read, or off the X11 platform.
+std::optional<QPoint> WindowPlace(WId window);
 
 } // namespace mj

@@ -4,8 +4,8 @@
 // it) the whole table stays above the desktop's panels, and the windows it
 // opened stay above it; another program the player goes to comes above the
 // table and above every window it has open (but 聊天, which asks to stay
-// above every other window); back at the table (Alt+Tab or the taskbar) the
-// table and its open window are above the panels again.
+// above every other window and stays above it); back at the table (Alt+Tab
+// or the taskbar) the table and its open window are above the panels again.
 #include "DesktopTable.h"
 #include "TableWindows.h"
 
@@ -153,16 +153,19 @@ TEST_P(AboveThePanels, WhileTheProgramHasTheKeyboardAndAnotherProgramAboveItWhen
 
         // The player goes to another program (its entry in the taskbar): it
         // comes above the table and above every window of the program but
-        // one that asks to stay above all others.
+        // one that asks to stay above all others, which stays above it.
         Desktop::ActivateFromTaskbar(other.window);
         const auto under = [&] {
             const QList<uint32_t> stack = Desktop::Stacking();
-            std::string above;
-            for (const Form* w : LoadedForms())
-                if (w->Visible() && !w->TopMost()
-                    && stack.indexOf(Desktop::WindowOf(w->Widget())) > stack.indexOf(other.window))
-                    above += " " + w->Name().toStdString();
-            return above;
+            std::string wrong;
+            for (const Form* w : LoadedForms()) {
+                if (!w->Visible())
+                    continue;
+                const bool above = stack.indexOf(Desktop::WindowOf(w->Widget())) > stack.indexOf(other.window);
+                if (above != w->TopMost())
+                    wrong += " " + w->Name().toStdString() + (above ? " above it" : " under it");
+            }
+            return wrong;
         };
         const auto otherAbove = [&] {
             return Desktop::ActiveWindow() == other.window && Desktop::WindowAt(other.place.center()) == other.window
@@ -171,7 +174,7 @@ TEST_P(AboveThePanels, WhileTheProgramHasTheKeyboardAndAnotherProgramAboveItWhen
         EXPECT_TRUE(mjtest::PumpUntil(otherAbove))
             << "active window " << Desktop::ActiveWindow() << ", shown at the other program's middle "
             << Desktop::WindowAt(other.place.center()) << ", the other program " << other.window
-            << ", stacked above it:" << under() << "; " << Desktop::Windows();
+            << ", stacked wrong:" << under() << "; " << Desktop::Windows();
         Shot(QStringLiteral("another-program-over-%1").arg(first.Name()));
 
         // ... and back at the table: it is above the panels, with the windows

@@ -222,26 +222,36 @@ protected:
     {
         return StackedAbove(w, table) && Desktop::InSight(w.Widget()) > 0.99;
     }
-    // A point of the window's own surface on the screen, where no control
-    // of it is and not in `away` (another window over it), as near its
-    // middle as there is one.
+    // A point of the window's own surface where the screen shows it (where
+    // the X server has the window): where no control of it is, on the
+    // screen between the panels' rows and not in `away` (another window
+    // over it), as near its middle as there is one.
     static std::optional<QPoint> OwnSurface(const mj::Form& w, const QRect& away = QRect())
     {
         const QWidget* widget = w.Widget();
+        const QPoint shownAt = Desktop::Placed(widget).topLeft();
+        const QRect screen = widget->screen()->geometry();
+        const int panel = static_cast<int>(Desktop::PanelHeight);
+        const QRect open = screen.adjusted(0, panel, 0, -panel);
         const QPoint middle = widget->rect().center();
         std::optional<QPoint> best;
         for (int y = 4; y < widget->height() - 4; y += 4) {
             for (int x = 4; x < widget->width() - 4; x += 4) {
                 const QPoint at(x, y);
-                if (widget->childAt(at) || away.contains(widget->mapToGlobal(at)))
+                if (widget->childAt(at) || away.contains(shownAt + at) || !open.contains(shownAt + at))
                     continue;
                 if (!best || (at - middle).manhattanLength() < (*best - middle).manhattanLength())
                     best = at;
             }
         }
         if (best)
-            return widget->mapToGlobal(*best);
+            return shownAt + *best;
         return std::nullopt;
+    }
+    // The form's place (Left, Top) on the screen, in pixels.
+    static QPoint FormPlace(const mj::Form& w)
+    {
+        return QPoint(qRound(w.Left() / 15), qRound(w.Top() / 15));
     }
     // Where the window stands, for failure messages.
     std::string Where(const mj::Form& w) const
@@ -257,13 +267,14 @@ protected:
     {
         // As a player sees it a moment later: the window manager has handled
         // what came before, the program has painted what it uncovered and
-        // the window manager has drawn the screen since (a window manager
-        // that animates a restore has put the table in its place).
+        // the window manager has drawn the screen since, until the screen
+        // stops changing (a window manager that animates a minimise or a
+        // restore has taken the table down or put it in its place).
         Desktop::CaughtUp();
         if (Desktop::InSight(f->Widget()) > 0)
             if (const std::string drawn = Desktop::NotAsDrawn(f->Widget()); !drawn.empty())
                 std::fprintf(stderr, "the picture %s: %s\n", name.toUtf8().constData(), drawn.c_str());
-        Desktop::Screenshot().save(ArtifactDir()
+        Desktop::SettledScreenshot().save(ArtifactDir()
                                    + QStringLiteral("/desktop-%1-%2-%3.png")
                                          .arg(name, QString::fromStdString(Desktop::Manager()),
                                               QString::fromLatin1(getenv("MJ_TEST_DESKTOP"))));

@@ -109,7 +109,7 @@ TEST_P(TableOnTheScreen, StaysWholeAboveThePanelsThroughHandsBossKeyAndMinimise)
 // window it was: the boss key and Alt+Tab bring it back at its place and
 // size too. It never asks to stay above the other windows or to be shown
 // full-screen. The player moves it by its title: a tap there moves nothing,
-// a drag moves it with the pointer.
+// a drag moves it with the pointer, also back from the screen's edge.
 TEST_P(TableOnTheScreen, AnOrdinaryWindowStaysOrdinaryThroughThePlayersMaximiseBossKeyAndDrag)
 {
     Desktop::StateRequests asked;
@@ -173,6 +173,22 @@ TEST_P(TableOnTheScreen, AnOrdinaryWindowStaysOrdinaryThroughThePlayersMaximiseB
     ASSERT_TRUE(Desktop::CaughtUp());
     EXPECT_EQ(Described(Desktop::Placed(f->Widget())), Described(normal.translated(by)))
         << "the table followed the pointer after the drag";
+
+    // Dragged by its title against the screen's right edge, where a window
+    // manager may hold it: the form's place is where the table is, and the
+    // drag back by the way it went takes it back where it was.
+    const QRect before = Desktop::Placed(f->Widget());
+    const QPoint onTheTitle = Desktop::CentreOf(f->LbMove.Widget()) - before.topLeft();
+    Desktop::Drag(before.topLeft() + onTheTitle, QPoint(screen.width() - 2, before.top() + onTheTitle.y()));
+    ASSERT_TRUE(Desktop::CaughtUp());
+    const QRect held = Desktop::Placed(f->Widget());
+    const QPoint went = held.topLeft() - before.topLeft();
+    ASSERT_GE(went.x(), 50) << "from " << Described(before) << " to " << Described(held);
+    EXPECT_TRUE(mjtest::PumpUntil([&] { return FormPlace(*f) == held.topLeft(); }))
+        << "the form says (" << FormPlace(*f).x() << ", " << FormPlace(*f).y() << "), " << WhereTheTableIs();
+    Desktop::Drag(held.topLeft() + onTheTitle, held.topLeft() + onTheTitle - went);
+    EXPECT_TRUE(mjtest::PumpUntil([&] { return Desktop::Placed(f->Widget()) == before; }))
+        << WhereTheTableIs() << ", dragged back from " << Described(held) << " to " << Described(before);
 }
 
 // The windows the table has open go down with it when the window manager
