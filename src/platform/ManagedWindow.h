@@ -117,13 +117,14 @@
 // release back to back) moves nothing, and a move ends with the release of
 // that button (or with the first move of the pointer that finds it up);
 // another button pressed and released meanwhile changes nothing.
-// A move counts from where the window is on the screen when the button goes
-// down, read from the window system: a window manager that keeps the window
-// off the screen's edge or off its panels does not always tell the window
-// that it stayed short of the place asked for, and the next move would
-// count from that place. And each time the window manager answers a move
-// with a place the X server has the window at, the window and the form take
-// it in, so the form's place is the window's.
+// A move counts from where the X server has the window when the button goes
+// down: a window manager that holds a window at the screen's edge or off its
+// panels (mutter, kwin_x11, metacity, marco) answers the program's move with
+// the place the window already had, which Qt takes for no change, and the
+// window and the form would keep the place asked for. And each time the
+// window system tells a window its place, when the X server has the window
+// there and the program has it elsewhere, the window and the form take that
+// place in, so the form's place is the window's.
 // (Asked of the window manager, a move that starts when the button is
 // already up, as after a tap, goes on until the next click under most window
 // managers.)

@@ -1,8 +1,10 @@
 #pragma once
 
 // What the forms ask of the X11 window system beyond Qt: the window manager
-// that stacks the windows, the state it gives a window, and each time the X
-// server moves the keyboard to or from one of the program's windows.
+// that stacks the windows, the state it gives a window, where the X server
+// has a window, and each time the X server moves the keyboard to or from one
+// of the program's windows, the window manager restacks the windows or a
+// window is told its place.
 
 #include <QList>
 #include <QPoint>
