@@ -562,33 +562,32 @@ void ManagedWindow::StartDrag()
     // The covering main window does not move, nor does a maximised window.
     if (!Window() || dismantled_ || CoversTheScreen() || Now() != State::Normal)
         return;
-    drag_ = Drag{detail::LastPressAt(), detail::LastPressButton(), TakeInWhereTheWindowIs(), false};
+    TakeInTheAnsweredPlace();
+    drag_ = Drag{detail::LastPressAt(), detail::LastPressButton(), WhereTheWindowIs(), false};
     qApp->installEventFilter(this);
 }
 
-QPoint ManagedWindow::TakeInWhereTheWindowIs()
+QPoint ManagedWindow::WhereTheWindowIs() const
 {
-    // Where the program asked the window to be, unless the X server has it
-    // elsewhere.
+    // Where the X server has the window, as a place of the window's frame:
+    // where the program asked it to be, unless a window manager held it
+    // elsewhere (or has not yet got to the program's last moves, which the
+    // drag's own moves then follow).
     QWidget* w = Window();
     if (!UnderAWindowManager() || !w->windowHandle())
         return w->pos();
     const std::optional<QPoint> place = WindowPlace(w->windowHandle()->winId());
-    return place ? TakeInThePlace(*place) : w->pos();
+    return place ? w->pos() + (*place - w->geometry().topLeft()) : w->pos();
 }
 
-QPoint ManagedWindow::TakeInThePlace(QPoint place)
+void ManagedWindow::TakeInThePlace(QPoint place)
 {
-    // The window and the form take the place in with a move there, which
-    // asks the window manager for nothing when its last answer already said
-    // so. Returned as a place of the window's frame.
+    // With a move there, which asks the window manager for nothing: its
+    // last answer already said so.
     QWidget* w = Window();
     const QPoint believed = w->geometry().topLeft();
-    if (place == believed)
-        return w->pos();
-    const QPoint at = w->pos() + (place - believed);
-    w->move(at);
-    return at;
+    if (place != believed)
+        w->move(w->pos() + (place - believed));
 }
 
 void ManagedWindow::TakeInTheAnsweredPlace()
