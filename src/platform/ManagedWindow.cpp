@@ -562,32 +562,33 @@ void ManagedWindow::StartDrag()
     // The covering main window does not move, nor does a maximised window.
     if (!Window() || dismantled_ || CoversTheScreen() || Now() != State::Normal)
         return;
-    TakeInTheAnsweredPlace();
-    drag_ = Drag{detail::LastPressAt(), detail::LastPressButton(), WhereTheWindowIs(), false};
+    drag_ = Drag{detail::LastPressAt(), detail::LastPressButton(), TakeInWhereTheWindowIs(), false};
     qApp->installEventFilter(this);
 }
 
-QPoint ManagedWindow::WhereTheWindowIs() const
+QPoint ManagedWindow::TakeInWhereTheWindowIs()
 {
-    // Where the X server has the window, as a place of the window's frame:
-    // where the program asked it to be, unless a window manager held it
-    // elsewhere (or has not yet got to the program's last moves, which the
-    // drag's own moves then follow).
+    // Where the program asked the window to be, unless the X server has it
+    // elsewhere.
     QWidget* w = Window();
     if (!UnderAWindowManager() || !w->windowHandle())
         return w->pos();
     const std::optional<QPoint> place = WindowPlace(w->windowHandle()->winId());
-    return place ? w->pos() + (*place - w->geometry().topLeft()) : w->pos();
+    return place ? TakeInThePlace(*place) : w->pos();
 }
 
-void ManagedWindow::TakeInThePlace(QPoint place)
+QPoint ManagedWindow::TakeInThePlace(QPoint place)
 {
-    // With a move there, which asks the window manager for nothing: its
-    // last answer already said so.
+    // The window and the form take the place in with a move there, which
+    // asks the window manager for nothing when its last answer already said
+    // so. Returned as a place of the window's frame.
     QWidget* w = Window();
     const QPoint believed = w->geometry().topLeft();
-    if (place != believed)
-        w->move(w->pos() + (place - believed));
+    if (place == believed)
+        return w->pos();
+    const QPoint at = w->pos() + (place - believed);
+    w->move(at);
+    return at;
 }
 
 void ManagedWindow::TakeInTheAnsweredPlace()

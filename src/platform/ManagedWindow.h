@@ -214,11 +214,10 @@ private:
     // The main window's (see Staying on top above).
     void KeepStaysOnTopWindowsAbove();
     void TakeDownWhatWasLeftUp();
-    // Where the window is on the screen (see Moves above).
-    QPoint WhereTheWindowIs() const;
-    // The window and the form take in a place of the window's own area that
-    // the window system reported.
-    void TakeInThePlace(QPoint place);
+    // Where the window is on the screen, as a place of the window's frame;
+    // the window and the form take it in (see Moves above).
+    QPoint TakeInWhereTheWindowIs();
+    QPoint TakeInThePlace(QPoint place);
     // The window system told the window its place (see Moves above).
     void TakeInTheAnsweredPlace();
     void Dragged(QPointF global, Qt::MouseButtons held);

@@ -248,22 +248,6 @@ protected:
             return shownAt + *best;
         return std::nullopt;
     }
-    // Where the X server has the window once the window manager has taken
-    // in what the program asked of it: the same place after a catch-up (on
-    // a busy machine the program may still be asking for the last moves of
-    // a drag when the window manager has caught up once).
-    static QRect SettledPlace(const QWidget* window)
-    {
-        QRect now = Desktop::Placed(window);
-        for (int k = 0; k < 20; ++k) {
-            Desktop::CaughtUp();
-            const QRect again = Desktop::Placed(window);
-            if (again == now)
-                break;
-            now = again;
-        }
-        return now;
-    }
     // The form's place (Left, Top) on the screen, in pixels.
     static QPoint FormPlace(const mj::Form& w)
     {

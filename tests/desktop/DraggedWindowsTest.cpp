@@ -102,7 +102,8 @@ TEST_P(DraggedWindows, AWindowHeldAtTheScreensEdgeFollowsTheNextDragFromWhereItI
             ASSERT_TRUE(from) << "no place of " << name << "'s own surface";
             const QRect start = Desktop::Placed(w.Widget());
             Desktop::Drag(*from, p.to(*from));
-            const QRect held = SettledPlace(w.Widget());
+            ASSERT_TRUE(Desktop::CaughtUp());
+            const QRect held = Desktop::Placed(w.Widget());
             const QPoint went = held.topLeft() - start.topLeft();
             ASSERT_GE(went.manhattanLength(), 50) << "from " << Described(start) << " to " << Described(held);
             EXPECT_TRUE(mjtest::PumpUntil([&] { return FormPlace(w) == held.topLeft(); }))

@@ -180,7 +180,8 @@ TEST_P(TableOnTheScreen, AnOrdinaryWindowStaysOrdinaryThroughThePlayersMaximiseB
     const QRect before = Desktop::Placed(f->Widget());
     const QPoint onTheTitle = Desktop::CentreOf(f->LbMove.Widget()) - before.topLeft();
     Desktop::Drag(before.topLeft() + onTheTitle, QPoint(screen.width() - 2, before.top() + onTheTitle.y()));
-    const QRect held = SettledPlace(f->Widget());
+    ASSERT_TRUE(Desktop::CaughtUp());
+    const QRect held = Desktop::Placed(f->Widget());
     const QPoint went = held.topLeft() - before.topLeft();
     ASSERT_GE(went.x(), 50) << "from " << Described(before) << " to " << Described(held);
     EXPECT_TRUE(mjtest::PumpUntil([&] { return FormPlace(*f) == held.topLeft(); }))
