@@ -985,25 +985,38 @@ namespace {
 // shorten it, and may not make it longer than it was.
 class MaxLengthValidator : public QValidator {
 public:
-    MaxLengthValidator(const int& maxLength, const int& lastLength, const bool& programmatic, QObject* parent)
-        : QValidator(parent), maxLength_(maxLength), lastLength_(lastLength), programmatic_(programmatic)
+    MaxLengthValidator(const int& maxLength, const QString& lastText, const bool& programmatic, QObject* parent)
+        : QValidator(parent), maxLength_(maxLength), lastText_(lastText), programmatic_(programmatic)
     {
     }
     State validate(QString& input, int& pos) const override
     {
         if (programmatic_ || maxLength_ <= 0)
             return Acceptable;
-        const qsizetype limit = std::max<qsizetype>(maxLength_, lastLength_);
+        const QString& before = lastText_;
+        const qsizetype limit = std::max<qsizetype>(maxLength_, before.size());
         qsizetype excess = input.size() - limit;
         if (excess <= 0)
             return Acceptable;
-        // What the edit put in ends at the caret and is at least as long as
-        // the text grew; its end is dropped, never half a character.
-        const qsizetype inserted = input.size() - lastLength_;
-        if (pos < 0 || pos > input.size() || inserted < excess || pos < inserted)
+        // What the edit put in ends at the caret, and may have replaced a
+        // selection: the line after the caret is the end of the line as it
+        // was, and what went in starts where the line first differs from
+        // what it was before that end.
+        if (pos < 0 || pos > input.size())
             return Invalid;
+        const qsizetype tail = input.size() - pos;
+        if (tail > before.size() || QStringView(input).sliced(pos) != QStringView(before).last(tail))
+            return Invalid;
+        const qsizetype sameBefore = std::min<qsizetype>(pos, before.size() - tail);
+        qsizetype start = 0;
+        while (start < sameBefore && input.at(start) == before.at(start))
+            ++start;
+        if (pos - start < excess)
+            return Invalid;
+        // The end of what went in is dropped, never half a character: a
+        // pair cut in two loses its first half too.
         qsizetype keep = pos - excess;
-        if (keep > pos - inserted && input.at(keep - 1).isHighSurrogate()) {
+        if (keep > 0 && input.at(keep - 1).isHighSurrogate() && input.at(keep).isLowSurrogate()) {
             --keep;
             ++excess;
         }
@@ -1014,7 +1027,7 @@ public:
 
 private:
     const int& maxLength_;
-    const int& lastLength_;
+    const QString& lastText_;
     const bool& programmatic_;
 };
 
@@ -1026,9 +1039,9 @@ TextBox::TextBox(Container& parent, const QString& name) : Control(parent, name,
     edit_ = w;
     edit_->setFrame(false);
     edit_->setMaxLength(32767);
-    edit_->setValidator(new MaxLengthValidator(maxLength_, lastLength_, settingText_, edit_));
+    edit_->setValidator(new MaxLengthValidator(maxLength_, lastText_, settingText_, edit_));
     QObject::connect(edit_, &QLineEdit::textChanged, edit_, [this](const QString& text) {
-        lastLength_ = static_cast<int>(text.size());
+        lastText_ = text;
         if (OnChange)
             OnChange();
     });

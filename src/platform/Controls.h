@@ -456,7 +456,7 @@ protected:
 private:
     bool locked_ = false;
     int maxLength_ = 0;
-    int lastLength_ = 0; // length of the text before the edit being checked
+    QString lastText_; // the text before the edit being checked
     bool settingText_ = false;
     QLineEdit* edit_;
 };

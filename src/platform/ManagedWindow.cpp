@@ -41,11 +41,20 @@ bool IsXfwm4()
     return xfwm4;
 }
 
+bool IsKwin()
+{
+    static const bool kwin = WindowManagerName().compare(QLatin1String("KWin"), Qt::CaseInsensitive) == 0;
+    return kwin;
+}
+
 } // namespace
 
 ManagedWindow::ManagedWindow(Form& form, QWidget* window) : form_(form), window_(window)
 {
     AllWindows().push_back(this);
+    restackCheck_.setSingleShot(true);
+    connect(&restackCheck_, &QTimer::timeout, this, [this] { KeepStaysOnTopWindowsAbove(); });
+    sinceMade_.start();
 }
 
 ManagedWindow::~ManagedWindow()
@@ -135,10 +144,15 @@ void ManagedWindow::MakeMain()
             if (w->Window() && w->Window()->windowHandle() && w->Window()->windowHandle()->winId() == window)
                 w->TakeInTheAnsweredPlace();
     });
-    // Told of every restacking of the windows.
+    // Told of every restacking of the windows, and of every press of the
+    // player's.
     FollowTheStacking([] {
         if (g_main)
-            g_main->KeepStaysOnTopWindowsAbove();
+            g_main->StackingChanged();
+    });
+    FollowThePlayer([] {
+        if (g_main)
+            g_main->PlayerActed();
     });
     if (!IsXfwm4())
         return;
@@ -489,6 +503,25 @@ bool ManagedWindow::StaysOnTop() const
     return !IsMain() && Window() && Window()->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
 }
 
+void ManagedWindow::StackingChanged()
+{
+    // The window manager restacks the windows once for each request it
+    // takes in: the program's own raises come back as a burst of restacks,
+    // which is looked at once, when it is over.
+    if (!restackCheck_.isActive() || restackCheck_.remainingTime() > SettleMs)
+        restackCheck_.start(SettleMs);
+}
+
+void ManagedWindow::PlayerActed()
+{
+    // The player's press starts a new count of the window manager's
+    // restacks, and what a restack left under another window is put back
+    // at once.
+    raisedAt_.clear();
+    if (restackCheck_.isActive() && restackCheck_.remainingTime() > SettleMs)
+        restackCheck_.start(SettleMs);
+}
+
 void ManagedWindow::KeepStaysOnTopWindowsAbove()
 {
     // A window manager puts the windows that belong to a full-screen main
@@ -496,9 +529,8 @@ void ManagedWindow::KeepStaysOnTopWindowsAbove()
     // others, whether one of them asks to stay on top or not (openbox,
     // metacity, marco, kwin_x11, xfwm4). When a window of the program that
     // asks to stay on top is stacked under another window of the program,
-    // the program raises each of those that ask, lowest first, so that they
-    // keep their order. A window manager that stacks them back at once is
-    // not answered more than a few times in a row.
+    // the program puts those that ask back above the others, in the order
+    // they had.
     struct Shown {
         qsizetype at;
         QWidget* widget;
@@ -520,14 +552,40 @@ void ManagedWindow::KeepStaysOnTopWindowsAbove()
             highestOther = std::max(highestOther, at);
     }
     std::sort(onTop.begin(), onTop.end(), [](const Shown& a, const Shown& b) { return a.at < b.at; });
-    if (onTop.empty() || onTop.front().at > highestOther) {
-        raisedInARow_ = 0;
+    if (onTop.empty() || onTop.front().at > highestOther)
+        return;
+    // A window manager that stacks them back each time is answered at most
+    // MostRaises times within RaisesWithinMs, then again once the oldest of
+    // those answers is that old, or at the player's next press: never a
+    // loop as fast as the window manager goes, and never a window left
+    // under another for good.
+    const qint64 now = sinceMade_.elapsed();
+    while (!raisedAt_.empty() && now - raisedAt_.front() >= RaisesWithinMs)
+        raisedAt_.pop_front();
+    if (raisedAt_.size() >= MostRaises) {
+        restackCheck_.start(static_cast<int>(RaisesWithinMs - (now - raisedAt_.front())));
         return;
     }
-    if (++raisedInARow_ > MostRaisesInARow)
+    raisedAt_.push_back(now);
+    // Looked at again after a while, restacked or not: a window manager
+    // that is still busy with the player's click may pass over the answer
+    // (kwin_x11).
+    restackCheck_.start(LookAgainMs);
+    if (!IsKwin()) {
+        // Raised lowest first, each comes above the one before.
+        for (const Shown& shown : onTop)
+            shown.widget->raise();
         return;
-    for (const Shown& shown : onTop)
-        shown.widget->raise();
+    }
+    // kwin_x11 raises a window's main window with it, and then puts the main
+    // window's other windows just above the main window in the order they
+    // came to belong to it, whatever their order before: of several windows
+    // raised one after the other only the last stays above the rest. So the
+    // highest is raised, and each of the others is stacked just below the
+    // one above it, which keeps them all above the main window.
+    onTop.back().widget->raise();
+    for (auto it = onTop.rbegin() + 1; it != onTop.rend(); ++it)
+        StackJustBelow((*it).widget->windowHandle()->winId(), (*(it - 1)).widget->windowHandle()->winId());
 }
 
 void ManagedWindow::TakeDownWhatWasLeftUp()
@@ -562,33 +620,22 @@ void ManagedWindow::StartDrag()
     // The covering main window does not move, nor does a maximised window.
     if (!Window() || dismantled_ || CoversTheScreen() || Now() != State::Normal)
         return;
-    drag_ = Drag{detail::LastPressAt(), detail::LastPressButton(), TakeInWhereTheWindowIs(), false};
+    // The press may come with the window system's answer to the last move,
+    // before the program has looked at it.
+    TakeInTheAnsweredPlace();
+    drag_ = Drag{detail::LastPressAt(), detail::LastPressButton(), Window()->pos(), false};
     qApp->installEventFilter(this);
 }
 
-QPoint ManagedWindow::TakeInWhereTheWindowIs()
-{
-    // Where the program asked the window to be, unless the X server has it
-    // elsewhere.
-    QWidget* w = Window();
-    if (!UnderAWindowManager() || !w->windowHandle())
-        return w->pos();
-    const std::optional<QPoint> place = WindowPlace(w->windowHandle()->winId());
-    return place ? TakeInThePlace(*place) : w->pos();
-}
-
-QPoint ManagedWindow::TakeInThePlace(QPoint place)
+void ManagedWindow::TakeInThePlace(QPoint place)
 {
     // The window and the form take the place in with a move there, which
     // asks the window manager for nothing when its last answer already said
-    // so. Returned as a place of the window's frame.
+    // so.
     QWidget* w = Window();
     const QPoint believed = w->geometry().topLeft();
-    if (place == believed)
-        return w->pos();
-    const QPoint at = w->pos() + (place - believed);
-    w->move(at);
-    return at;
+    if (place != believed)
+        w->move(w->pos() + (place - believed));
 }
 
 void ManagedWindow::TakeInTheAnsweredPlace()

@@ -49,8 +49,8 @@
 //                                                             player's maximise of an ordinary window)
 //   the program asks anything                 + KeyboardLeft  - KeyboardLeft: the keyboard that left before
 //                                                             the request tells nothing of what came after
-//   a hidden window the program did not ask   Minimised or    Normal, its window system window let go (a
-//   to minimise is shown or asked a state     WentDown        window manager minimises the windows of the
+//   a hidden window the program did not ask   WentDown        Normal, its window system window let go (a
+//   to minimise is shown or asked a state                     window manager minimises the windows of the
 //   other than 1 while Qt still has it                        main window with it, and openbox withdraws one
 //   minimised                                                 hidden meanwhile by deleting its state, which
 //                                                             Qt does not take in: shown so, it would be
@@ -99,14 +99,33 @@
 // A window of the program that asks to stay on top (the chat window, the
 // quick phrases, a notice that asks the player, the video pop-outs) stays
 // above the program's other windows whatever the player clicks. Window
-// managers keep the windows that belong to a full-screen window in its layer
-// and raise the one clicked above its siblings, the request to stay on top
-// notwithstanding (openbox, metacity, marco, kwin_x11, xfwm4; mutter keeps
-// it above). So each time the window manager restacks the windows, the main
-// window looks at the stacking order, and when a window that asks to stay
-// on top is under another window of the program it raises each of those
-// that ask, lowest first (a raise each window manager grants a window of the
-// program that has the keyboard: kwin_x11 at least within the program).
+// managers keep the windows that belong to a full-screen main window in its
+// layer and raise the one clicked above its siblings, the request to stay on
+// top notwithstanding (openbox, metacity, marco, kwin_x11, xfwm4; mutter
+// keeps it above). So the main window follows the window manager's
+// restacks, and when a window that asks to stay on top is under another
+// window of the program it puts those that ask back above the others, in the
+// order they had:
+//
+//   window manager   how
+//   kwin_x11         raises the highest of them, then stacks each of the others just below the
+//                    one above it (_NET_RESTACK_WINDOW): kwin_x11 raises a window's main window
+//                    with it and puts the main window's other windows back just above the main
+//                    window in the order they came to belong to it, so of several windows raised
+//                    one after the other only the last would stay above the rest
+//   the others       raises each, lowest first (a raise each of them grants a window of the
+//                    program that has the keyboard)
+//
+// The restacks of a burst (the program's own raises come back as one) are
+// looked at once, SettleMs after the first, and an answer is looked at again
+// LookAgainMs after it even when nothing was restacked (kwin_x11, still busy
+// with the player's click, now and then passes over it). A window manager that stacks the
+// windows back each time is answered at most MostRaises times within
+// RaisesWithinMs; a restack refused so is looked at again once the oldest of
+// those answers is that old, and at once at the player's next press of a
+// mouse button or key, which also starts the count anew: the program never
+// restacks in a loop as fast as the window manager, and never leaves a window
+// that stays on top under another for good.
 //
 // ---- Moves --------------------------------------------------------------------
 //
@@ -117,26 +136,48 @@
 // release back to back) moves nothing, and a move ends with the release of
 // that button (or with the first move of the pointer that finds it up);
 // another button pressed and released meanwhile changes nothing.
-// A move counts from where the X server has the window when the button goes
-// down: a window manager that holds a window at the screen's edge or off its
-// panels (mutter, kwin_x11, metacity, marco) answers the program's move with
-// the place the window already had, which Qt takes for no change, and the
-// window and the form would keep the place asked for. And each time the
-// window system tells a window its place, when the X server has the window
-// there and the program has it elsewhere, the window and the form take that
-// place in, so the form's place is the window's.
 // (Asked of the window manager, a move that starts when the button is
 // already up, as after a tap, goes on until the next click under most window
 // managers.)
+//
+// A move counts from the window's place as the window system last told it.
+// A window manager that holds a window at the screen's edge or off its
+// panels (mutter, kwin_x11, metacity, marco) answers the program's move with
+// the place the window already had, which Qt takes for no change: the widget
+// and the form would keep the place asked for. So each time the window
+// system tells a shown, ordinary, normal window its place (not the covering
+// main window, nor a maximised or minimised one, whose place is not the
+// form's), and the program has the window elsewhere while the X server has it
+// at the told place, the window and the form take that place in (a move of
+// the widget there, which asks the window manager for nothing, since that is
+// where the window system last put it). A told place the X server has
+// already gone past (the answer to an earlier move while later ones are on
+// their way) is left to the answers that follow it. The press that starts a
+// move takes the told place in the same way first: it may come with the
+// answer, before the program has looked at it.
+//
+// ---- In a Wayland session -------------------------------------------------------
+//
+// The program runs through XWayland where it can (see the application), and
+// all of the above holds there. On Qt's Wayland platform the compositor
+// places the windows and stacks them: a window's place and a move asked by
+// the program are not carried out, the requests to stay above reach no one,
+// and the compositor reports no minimised state. A minimise the program
+// asked for and the window system never confirmed is then asked once, not
+// again at each state report, and the keyboard that comes back to a window of
+// the program tells of the restore.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPoint>
 #include <QPointer>
 #include <QSize>
+#include <QTimer>
 #include <QWidget>
 
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <vector>
 
@@ -212,12 +253,13 @@ private:
     // A window other than the main window that asks to stay on top.
     bool StaysOnTop() const;
     // The main window's (see Staying on top above).
+    void StackingChanged();
+    void PlayerActed();
     void KeepStaysOnTopWindowsAbove();
     void TakeDownWhatWasLeftUp();
-    // Where the window is on the screen, as a place of the window's frame;
-    // the window and the form take it in (see Moves above).
-    QPoint TakeInWhereTheWindowIs();
-    QPoint TakeInThePlace(QPoint place);
+    // The window and the form take in a place of the window's own area on
+    // the screen (see Moves above).
+    void TakeInThePlace(QPoint place);
     // The window system told the window its place (see Moves above).
     void TakeInTheAnsweredPlace();
     void Dragged(QPointF global, Qt::MouseButtons held);
@@ -235,10 +277,18 @@ private:
     bool keyboardLeft_ = false;
     // The main window asks to stay above the others (xfwm4).
     bool aboveThePanels_ = false;
-    // Times in a row the main window raised the windows that stay on top
-    // without finding them in their place after.
-    static constexpr int MostRaisesInARow = 3;
-    int raisedInARow_ = 0;
+    // The main window's answers to the window manager's restacks: a burst
+    // of restacks is looked at SettleMs after its first, an answer is looked
+    // at again LookAgainMs after it if nothing was restacked meanwhile, and
+    // at most MostRaises answers are given within RaisesWithinMs (times
+    // from sinceMade_).
+    static constexpr int SettleMs = 30;
+    static constexpr int LookAgainMs = 250;
+    static constexpr std::size_t MostRaises = 3;
+    static constexpr qint64 RaisesWithinMs = 1000;
+    QTimer restackCheck_;
+    QElapsedTimer sinceMade_;
+    std::deque<qint64> raisedAt_;
     struct Drag {
         QPointF pressedAt;
         Qt::MouseButton button;

@@ -49,6 +49,7 @@ public:
     std::function<void(WId, bool)> keyboardMoved;
     std::function<void()> stackingChanged;
     std::function<void(WId)> configured;
+    std::function<void()> playerActed;
     xcb_atom_t stackingAtom = XCB_ATOM_NONE;
 
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
@@ -65,6 +66,17 @@ public:
                     [this, window = WId(c->window)] {
                         if (configured)
                             configured(window);
+                    },
+                    Qt::QueuedConnection);
+            return false;
+        }
+        if (kind == XCB_BUTTON_PRESS || kind == XCB_KEY_PRESS) {
+            if (playerActed)
+                QMetaObject::invokeMethod(
+                    qGuiApp,
+                    [this] {
+                        if (playerActed)
+                            playerActed();
                     },
                     Qt::QueuedConnection);
             return false;
@@ -141,6 +153,33 @@ void FollowTheKeyboard(std::function<void(WId, bool)> moved)
 void FollowTheConfigures(std::function<void(WId)> configured)
 {
     FollowedEvents().configured = std::move(configured);
+}
+
+void FollowThePlayer(std::function<void()> acted)
+{
+    FollowedEvents().playerActed = std::move(acted);
+}
+
+void StackJustBelow(WId window, WId sibling)
+{
+    xcb_connection_t* c = Connection();
+    if (!c)
+        return;
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    if (!screen)
+        return;
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = static_cast<xcb_window_t>(window);
+    message.type = Atom(c, "_NET_RESTACK_WINDOW");
+    message.data.data32[0] = 1; // the program's own request
+    message.data.data32[1] = static_cast<uint32_t>(sibling);
+    message.data.data32[2] = XCB_STACK_MODE_BELOW;
+    xcb_send_event(c, 0, screen->root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&message));
+    xcb_flush(c);
 }
 
 void FollowTheStacking(std::function<void()> changed)

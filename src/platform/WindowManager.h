@@ -43,6 +43,16 @@ void FollowTheStacking(std::function<void()> changed);
 // function.
 void FollowTheConfigures(std::function<void(WId window)> configured);
 
+// Calls `acted` each time the player presses a mouse button or a key in a
+// window of the program, once the event is handled; installed once for the
+// application, a later call replaces the function.
+void FollowThePlayer(std::function<void()> acted);
+
+// Asks the window manager to stack a top-level window of the program just
+// under another one of the program (_NET_RESTACK_WINDOW, as the program's
+// own request). Nothing off the X11 platform.
+void StackJustBelow(WId window, WId sibling);
+
 // The top-level windows the window manager stacks, bottom first
 // (_NET_CLIENT_LIST_STACKING); empty without one, or off the X11 platform.
 QList<WId> StackingOrder();

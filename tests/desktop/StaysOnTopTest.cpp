@@ -3,8 +3,8 @@
 // there, on a table that covers the screen (where the window managers keep
 // the table's windows in its layer and raise the one clicked) and on an
 // ordinary one. The break-up notice over the history is answered with its
-// 取消 after a click on the history; 聊天 stays above the score sheet
-// opened and clicked after it.
+// 取消 after a click on the history, also with 聊天 open and clicked; 聊天
+// stays above the score sheet opened and clicked after it.
 #include "DesktopTable.h"
 #include "TableWindows.h"
 
@@ -31,6 +31,42 @@ protected:
         const qsizetype low = stack.indexOf(Desktop::WindowOf(lower.Widget()));
         return upper.Visible() && lower.Visible() && low >= 0 && up > low;
     }
+    // Another player leaves: the history shows by itself and the notice
+    // over it asks the player.
+    void BreakUp()
+    {
+        mjtest::Dispatch(
+            mjtest::frames::WithHeader(CodeTableStatus, 15 & ~custom[2].SeatMask, 0, 0, 0, 1).Token(0x1234));
+        Hero& history = form<Hero>();
+        frmOtherExit& notice = form<frmOtherExit>();
+        ASSERT_TRUE(mjtest::PumpUntil([&] { return AboveTheTable(notice, Table()) && Over(notice, history); }))
+            << Where(notice) << "; " << Where(history);
+    }
+    // A click on `clicked` where the notice does not cover it; then the
+    // notice is stacked above the history and the screen shows its 取消.
+    void ClickOnAndTheNoticeStaysAbove(const Form& clicked, const char* name, const char* shot)
+    {
+        Hero& history = form<Hero>();
+        frmOtherExit& notice = form<frmOtherExit>();
+        const std::optional<QPoint> at = OwnSurface(clicked, Desktop::Placed(notice.Widget()));
+        ASSERT_TRUE(at) << Where(clicked) << "; " << Where(notice);
+        Desktop::Click(*at);
+        ASSERT_TRUE(Desktop::CaughtUp());
+        const QPoint cancel = Desktop::CentreOf(notice.imgCancel.Widget());
+        const uint32_t asks = Desktop::WindowOf(notice.Widget());
+        EXPECT_TRUE(mjtest::PumpUntil([&] { return Over(notice, history) && Desktop::WindowAt(cancel) == asks; }))
+            << "after a click on " << name << ", " << ShownAt(cancel, notice, history);
+        Shot(QStringLiteral("the-notice-after-a-click-on-") + QLatin1String(shot));
+    }
+    // A click on the notice's 取消 where the screen shows it answers it.
+    void AnswerTheNotice()
+    {
+        frmOtherExit& notice = form<frmOtherExit>();
+        const QPoint cancel = Desktop::CentreOf(notice.imgCancel.Widget());
+        Desktop::Click(cancel);
+        EXPECT_TRUE(mjtest::PumpUntil([&] { return !isLoaded<frmOtherExit>(); }))
+            << "the click on 取消 did not answer the notice: " << ShownAt(cancel, notice, form<Hero>());
+    }
     // What the screen shows at `at`, for failure messages.
     std::string ShownAt(QPoint at, const Form& upper, const Form& lower) const
     {
@@ -47,25 +83,26 @@ protected:
 // answers it.
 TEST_P(StaysOnTop, TheBreakUpNoticeStaysAboveTheHistoryThePlayerClicksAndIsAnswered)
 {
-    mjtest::Dispatch(mjtest::frames::WithHeader(CodeTableStatus, 15 & ~custom[2].SeatMask, 0, 0, 0, 1).Token(0x1234));
-    Hero& history = form<Hero>();
-    frmOtherExit& notice = form<frmOtherExit>();
-    ASSERT_TRUE(mjtest::PumpUntil([&] { return AboveTheTable(notice, Table()) && Over(notice, history); }))
-        << Where(notice) << "; " << Where(history);
+    BreakUp();
+    ClickOnAndTheNoticeStaysAbove(form<Hero>(), "the history", "the-history");
+    AnswerTheNotice();
+}
 
-    const std::optional<QPoint> onTheHistory = OwnSurface(history, Desktop::Placed(notice.Widget()));
-    ASSERT_TRUE(onTheHistory) << Where(history) << "; " << Where(notice);
-    Desktop::Click(*onTheHistory);
-    ASSERT_TRUE(Desktop::CaughtUp());
-    const QPoint cancel = Desktop::CentreOf(notice.imgCancel.Widget());
-    const uint32_t asks = Desktop::WindowOf(notice.Widget());
-    EXPECT_TRUE(mjtest::PumpUntil([&] { return Over(notice, history) && Desktop::WindowAt(cancel) == asks; }))
-        << "after a click on the history, " << ShownAt(cancel, notice, history);
-    Shot(QStringLiteral("the-notice-after-a-click-on-the-history"));
-
-    Desktop::Click(cancel);
-    EXPECT_TRUE(mjtest::PumpUntil([&] { return !isLoaded<frmOtherExit>(); }))
-        << "the click on 取消 did not answer the notice: " << ShownAt(cancel, notice, history);
+// The same with 聊天 open before the break-up: two windows that ask to stay
+// on top over the history. A click on the history, then one on 聊天, leave
+// the notice above the history each time, ready to be answered.
+TEST_P(StaysOnTop, WithTheChatWindowOpenTheBreakUpNoticeStaysAboveTheHistoryAndIsAnswered)
+{
+    const mjtest::Opened& chat = mjtest::WindowNamed("聊天");
+    Form& talk = chat.window();
+    ClickOn(chat.button(*f));
+    ASSERT_TRUE(mjtest::PumpUntil([&] { return AboveTheTable(talk, Table()); })) << Where(talk);
+    BreakUp();
+    ClickOnAndTheNoticeStaysAbove(form<Hero>(), "the history", "the-history");
+    EXPECT_TRUE(mjtest::PumpUntil([&] { return Over(talk, form<Hero>()); }))
+        << "after a click on the history, " << Where(talk) << "; " << Where(form<Hero>());
+    ClickOnAndTheNoticeStaysAbove(talk, "聊天", "the-chat-window");
+    AnswerTheNotice();
 }
 
 // 聊天 open, then 战绩 opened over it and clicked: 聊天 stays above it, and

@@ -628,25 +628,38 @@ TEST_F(Controls, TextBoxMaxLengthPutsInWhatFitsOfAPasteOrAnInputMethodsWord)
     const QString typed99(99, u'a');
     const QString typed85(85, u'b');
     const QString emoji = QString::fromUtf8("\xF0\x9F\x80\x84"); // 🀄, two UTF-16 units
+    const QString emoji2 = QString::fromUtf8("\xF0\x9F\x80\x85"); // 🀅, the same first unit
     const struct {
         const char* name;
         QString before; // set by the program
         int caret;
+        int selected; // characters selected from the caret on, replaced by the edit
         bool paste; // else committed by an input method
         QString edit;
         QString after;
         int caretAfter;
     } cases[] = {
-        {"a word at 99 puts in its first character", typed99, 99, false, "你好", typed99 + "你", 100},
-        {"a paste of 20 after 85 puts in 15", typed85, 85, true, QString(20, u'长'), typed85 + QString(15, u'长'), 100},
-        {"a paste of 110 into an empty line puts in 100", "", 0, true, QString(110, u'长'), QString(100, u'长'), 100},
-        {"a word in the middle of the line puts in what fits there", typed99, 10, false, "你好",
+        {"a word at 99 puts in its first character", typed99, 99, 0, false, "你好", typed99 + "你", 100},
+        {"a paste of 20 after 85 puts in 15", typed85, 85, 0, true, QString(20, u'长'), typed85 + QString(15, u'长'),
+         100},
+        {"a paste of 110 into an empty line puts in 100", "", 0, 0, true, QString(110, u'长'), QString(100, u'长'),
+         100},
+        {"a word in the middle of the line puts in what fits there", typed99, 10, 0, false, "你好",
          typed99.left(10) + "你" + typed99.mid(10), 11},
-        {"a paste over a full line puts in nothing", QString(100, u'c'), 50, true, "xyz", QString(100, u'c'), 50},
-        {"half a character is never put in", typed99, 99, true, emoji, typed99, 99},
-        {"a line the program made longer takes nothing more", QString(120, u'd'), 120, false, "你",
+        {"a paste over a full line puts in nothing", QString(100, u'c'), 50, 0, true, "xyz", QString(100, u'c'), 50},
+        {"half a character is never put in", typed99, 99, 0, true, emoji, typed99, 99},
+        {"a line the program made longer takes nothing more", QString(120, u'd'), 120, 0, false, "你",
          QString(120, u'd'), 120},
-        {"a word that fits goes in whole", typed85, 85, false, "你好", typed85 + "你好", 87},
+        {"a word that fits goes in whole", typed85, 85, 0, false, "你好", typed85 + "你好", 87},
+        // A selection replaced: the line grows by less than what went in.
+        {"a character of a full line replaced by a pair puts in nothing of it", QString(100, u'c'), 40, 1, true,
+         emoji, QString(40, u'c') + QString(59, u'c'), 40},
+        {"two characters of a full line replaced by a character, a pair and another keep the first", QString(100, u'c'),
+         40, 2, true, "x" + emoji + "y", QString(40, u'c') + "x" + QString(58, u'c'), 41},
+        {"a word over a selection at the line's end puts in what fits", typed99 + "e", 97, 3, false,
+         "你" + emoji + "好", typed99.left(97) + "你" + emoji, 100},
+        {"a pair and a character over a pair that ends a full line put in the pair", QString(98, u'c') + emoji, 98, 2,
+         true, emoji2 + "z", QString(98, u'c') + emoji2, 100},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -655,6 +668,7 @@ TEST_F(Controls, TextBoxMaxLengthPutsInWhatFitsOfAPasteOrAnInputMethodsWord)
         box.SetMaxLength(100);
         box.SetText(c.before);
         box.SetSelStart(c.caret);
+        box.SetSelLength(c.selected);
         auto* edit = qobject_cast<QLineEdit*>(box.Widget());
         ASSERT_NE(edit, nullptr);
         if (c.paste) {
