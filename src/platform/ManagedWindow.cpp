@@ -326,6 +326,11 @@ void ManagedWindow::SetTopMost(bool value)
     // ordinary one never asks to stay above the others.
     if (!IsMain())
         ChangeWindowFlag(Qt::WindowStaysOnTopHint, value);
+    // Of the windows that stay on top, the one asked last stays above the
+    // others (the break-up notice above 聊天).
+    static uint64_t asked = 0;
+    if (value && !IsMain())
+        topMostAsked_ = ++asked;
     if (value && Window() && Window()->isVisible())
         Window()->raise();
 }
@@ -529,12 +534,22 @@ void ManagedWindow::KeepStaysOnTopWindowsAbove()
     // others, whether one of them asks to stay on top or not (openbox,
     // metacity, marco, kwin_x11, xfwm4). When a window of the program that
     // asks to stay on top is stacked under another window of the program,
-    // the program puts those that ask back above the others, in the order
-    // they had.
+    // or two of them in another order than the program asked them in, the
+    // program puts those that ask back above the others, in that order.
     struct Shown {
         qsizetype at;
         QWidget* widget;
+        uint64_t asked;
     };
+    // Only while the program has the keyboard: the restacks of another
+    // program the player went to are not answered (a raise then would take
+    // the keyboard back from it under xfwm4).
+    const WId keyboard = KeyboardWindow();
+    if (std::none_of(AllWindows().begin(), AllWindows().end(), [keyboard](ManagedWindow* w) {
+            return keyboard && w->Window() && w->Window()->windowHandle()
+                && w->Window()->windowHandle()->winId() == keyboard;
+        }))
+        return;
     const QList<WId> stacking = StackingOrder();
     std::vector<Shown> onTop;
     qsizetype highestOther = -1;
@@ -547,13 +562,17 @@ void ManagedWindow::KeepStaysOnTopWindowsAbove()
         if (at < 0)
             continue;
         if (w->StaysOnTop())
-            onTop.push_back({at, widget});
+            onTop.push_back({at, widget, w->topMostAsked_});
         else
             highestOther = std::max(highestOther, at);
     }
+    // In place: all of them above every other window of the program, in the
+    // order they were asked to stay on top.
     std::sort(onTop.begin(), onTop.end(), [](const Shown& a, const Shown& b) { return a.at < b.at; });
-    if (onTop.empty() || onTop.front().at > highestOther)
+    const auto byAsking = [](const Shown& a, const Shown& b) { return a.asked < b.asked; };
+    if (onTop.empty() || (onTop.front().at > highestOther && std::is_sorted(onTop.begin(), onTop.end(), byAsking)))
         return;
+    std::stable_sort(onTop.begin(), onTop.end(), byAsking);
     // A window manager that stacks them back each time is answered at most
     // MostRaises times within RaisesWithinMs, then again once the oldest of
     // those answers is that old, or at the player's next press: never a

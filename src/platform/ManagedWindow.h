@@ -104,8 +104,11 @@
 // top notwithstanding (openbox, metacity, marco, kwin_x11, xfwm4; mutter
 // keeps it above). So the main window follows the window manager's
 // restacks, and when a window that asks to stay on top is under another
-// window of the program it puts those that ask back above the others, in the
-// order they had:
+// window of the program, or two of them are stacked in another order than
+// the one they asked in, it puts those that ask back above the others, the
+// one that asked last on top (the break-up notice above 聊天, which the
+// notice would otherwise go under at a click on 聊天, its 取消 hidden on a
+// small screen):
 //
 //   window manager   how
 //   kwin_x11         raises the highest of them, then stacks each of the others just below the
@@ -289,6 +292,9 @@ private:
     QTimer restackCheck_;
     QElapsedTimer sinceMade_;
     std::deque<qint64> raisedAt_;
+    // When the window last asked to stay on top, in the order of all the
+    // program's windows' asking.
+    uint64_t topMostAsked_ = 0;
     struct Drag {
         QPointF pressedAt;
         Qt::MouseButton button;

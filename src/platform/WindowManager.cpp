@@ -202,6 +202,15 @@ void FollowTheStacking(std::function<void()> changed)
     xcb_flush(c);
 }
 
+WId KeyboardWindow()
+{
+    xcb_connection_t* c = Connection();
+    if (!c)
+        return 0;
+    Reply<xcb_get_input_focus_reply_t> focus(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr), &free);
+    return focus ? WId(focus->focus) : 0;
+}
+
 QList<WId> StackingOrder()
 {
     QList<WId> order;
