@@ -108,6 +108,34 @@
 // that ask, lowest first (a raise each window manager grants a window of the
 // program that has the keyboard: kwin_x11 at least within the program).
 //
+// ---- The keyboard back to the line ----------------------------------------------
+//
+// A window of the program that the player types nothing in (the chat history
+// 聊天, a sheet, the history, the rules) and that the desktop gives the
+// keyboard, rather than the player's click in it or the program's showing
+// it, gives the keyboard back to the main window's typing line when that
+// line had it as the main window lost the keyboard: a taskbar that activates
+// a window's newest transient in its place (XFCE's, MATE's), a pager,
+// Alt+Tab. The main window judges each arrival of the keyboard at such a
+// window by what the X server told before it, in the order it told it, of
+// the windows' maps and presses and of the keyboard's moves:
+//
+//   before the arrival at the window                   the keyboard
+//   a press in it while it did not have the keyboard   stays: the player's click
+//   its mapping, after the program showed it, and no   stays: the window manager gives a
+//   arrival elsewhere since                            window the program shows the keyboard
+//   the program asked the keyboard for it (below)      stays
+//   none of these, and the line had the keyboard       goes back: the main window asks to be
+//   when the main window lost it                       activated, and its line has the
+//                                                      keyboard again there
+//
+// The window managers give a clicked window the keyboard before they let the
+// press reach the program (openbox, metacity, mutter, kwin_x11, xfwm4 and
+// marco hold it until then), so a click's arrival is judged before its press
+// is known, and the keyboard goes to the line; the press in that window that
+// follows asks the keyboard back for it. Either way the keyboard ends where
+// the player put it, in whatever order the window manager answers.
+//
 // ---- Moves --------------------------------------------------------------------
 //
 // A window the player moves by its surface moves only while the pointer
@@ -173,6 +201,9 @@ public:
     void SetFrameless(bool value);
     void SetTakesKeyboard(bool value);
     void SetTopMost(bool value);
+    // A window the player types nothing in: see The keyboard back to the
+    // line above.
+    void SetHoldsNoTyping(bool value) { holdsNoTyping_ = value; }
     // The press that calls this (on the window's own surface) may become a
     // move of the window: see Moves above.
     void StartDrag();
@@ -214,6 +245,17 @@ private:
     // The main window's (see Staying on top above).
     void KeepStaysOnTopWindowsAbove();
     void TakeDownWhatWasLeftUp();
+    // The main window's (see The keyboard back to the line above).
+    void KeyboardBackToTheLine(WId window, bool arrived);
+    void WindowMapped(WId window);
+    void PressedIn(WId window);
+    bool TheLineHasTheFocus() const;
+    void ActivateFor(WId window);
+    // The window the program shows, once shown.
+    void ExpectTheKeyboardOnceMapped() { mapAsked_ = true; }
+    // The form's window of that window system window; none when not one of
+    // the program's.
+    static ManagedWindow* OwnWindow(WId window);
     // Where the window is on the screen, as a place of the window's frame;
     // the window and the form take it in (see Moves above).
     QPoint TakeInWhereTheWindowIs();
@@ -247,6 +289,18 @@ private:
     };
     std::optional<Drag> drag_;
     int dragsStarted_ = 0;
+    // The keyboard back to the line.
+    bool holdsNoTyping_ = false;
+    bool mapAsked_ = false;
+    struct BackToTheLine {
+        WId keyboardAt = 0;   // the program's window that has the keyboard
+        WId mapped = 0;       // shown by the program, mapped, no arrival since
+        WId pressed = 0;      // pressed while it did not have the keyboard
+        WId asked = 0;        // the program asked the keyboard for it
+        WId recalledFrom = 0; // the keyboard went from it back to the line
+        bool lineHadIt = false;
+    };
+    BackToTheLine backToTheLine_;
 };
 
 } // namespace mj
