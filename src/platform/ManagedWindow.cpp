@@ -606,8 +606,10 @@ void ManagedWindow::PressedIn(WId window)
     ManagedWindow* in = OwnWindow(window);
     if (!in || !in->holdsNoTyping_) {
         // The player acts elsewhere: what the program asked or saw for a
-        // window before tells nothing of the keyboard's next arrival there.
-        b.pressed = b.asked = b.recalledFrom = 0;
+        // window before (a window it showed that the window manager did not
+        // give the keyboard) tells nothing of the keyboard's next arrival
+        // there.
+        b.mapped = b.pressed = b.asked = b.recalledFrom = 0;
         return;
     }
     if (b.recalledFrom == window) {

@@ -123,7 +123,7 @@
 //   before the arrival at the window                   the keyboard
 //   a press in it while it did not have the keyboard   stays: the player's click
 //   its mapping, after the program showed it, and no   stays: the window manager gives a
-//   arrival elsewhere since                            window the program shows the keyboard
+//   arrival or press elsewhere since                   window the program shows the keyboard
 //   the program asked the keyboard for it (below)      stays
 //   none of these, and the line had the keyboard       goes back: the main window asks to be
 //   when the main window lost it                       activated, and its line has the
