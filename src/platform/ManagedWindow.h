@@ -129,12 +129,14 @@
 //   when the main window lost it                       activated, and its line has the
 //                                                      keyboard again there
 //
-// The window managers give a clicked window the keyboard before they let the
-// press reach the program (openbox, metacity, mutter, kwin_x11, xfwm4 and
-// marco hold it until then), so a click's arrival is judged before its press
-// is known, and the keyboard goes to the line; the press in that window that
-// follows asks the keyboard back for it. Either way the keyboard ends where
-// the player put it, in whatever order the window manager answers.
+// Under openbox, metacity, mutter, kwin_x11, xfwm4 and marco the press of a
+// click in a window of the program reaches the program before the keyboard
+// does, from another window of the program as from another program. A window
+// manager that gives a clicked window the keyboard before it lets the press
+// through has the click's arrival judged before its press is known: the
+// keyboard goes to the line, and the press in that window that follows asks
+// the keyboard back for it. Either way the keyboard ends where the player put
+// it, in whatever order the window manager answers.
 //
 // ---- Moves --------------------------------------------------------------------
 //

@@ -83,16 +83,26 @@ TEST_P(ChatKeyboard, BackFromAnotherProgramThroughTheChatWindowTheLineTypedGoesO
     ASSERT_EQ(sent.size(), 1);
     EXPECT_EQ(sent[0].toHex(), Line(QStringLiteral("甲说道: hello")));
 
-    // A click in 聊天's list gives 聊天 the keyboard, and it keeps it.
-    ASSERT_TRUE(talk.Visible());
-    Desktop::Click(Desktop::CentreOf(form<Talk>().Text1.Widget()));
+    // A click in 聊天's list gives 聊天 the keyboard, and it keeps it: with the
+    // keyboard in the chat line, and from another program.
     const auto inTheList = [&] {
         return Desktop::ActiveWindow() == Desktop::WindowOf(talk.Widget())
             && QApplication::focusWidget() == form<Talk>().Text1.Widget();
     };
-    ASSERT_TRUE(mjtest::PumpUntil(inTheList)) << "active window " << Desktop::ActiveWindow() << ", " << Where(talk);
-    Desktop::CaughtUp();
-    EXPECT_TRUE(inTheList()) << "active window " << Desktop::ActiveWindow() << ", " << Where(talk);
+    for (const bool fromAnotherProgram : {false, true}) {
+        SCOPED_TRACE(fromAnotherProgram ? "from another program" : "from the chat line");
+        if (fromAnotherProgram) {
+            ASSERT_NO_FATAL_FAILURE(ClickInTheChatLine());
+            Desktop::ActivateFromTaskbar(other);
+            ASSERT_TRUE(mjtest::PumpUntil([&] { return Desktop::ActiveWindow() == other; }))
+                << "active window " << Desktop::ActiveWindow();
+        }
+        ASSERT_TRUE(talk.Visible());
+        Desktop::Click(Desktop::CentreOf(form<Talk>().Text1.Widget()));
+        ASSERT_TRUE(mjtest::PumpUntil(inTheList)) << "active window " << Desktop::ActiveWindow() << ", " << Where(talk);
+        Desktop::CaughtUp();
+        EXPECT_TRUE(inTheList()) << "active window " << Desktop::ActiveWindow() << ", " << Where(talk);
+    }
 }
 
 MJ_DESKTOP_CASES(ChatKeyboard);
