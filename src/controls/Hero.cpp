@@ -48,6 +48,7 @@ Hero::Hero()
 {
     SetBorderless(true);
     SetCaption(QStringLiteral("英雄榜"));
+    SetHoldsNoTyping(true);
     Move(0, 0, 9825, 6810);
     SetPicture(Resources::DesignPicture(QStringLiteral("Hero")));
     Num.Move(120, 1110, 1815, 4740);

@@ -16,6 +16,7 @@ Score::Score()
 {
     SetBorderless(true);
     SetCaption(QStringLiteral("战绩板"));
+    SetHoldsNoTyping(true);
     Move(0, 0, 9600, 7200);
     SetPicture(Resources::DesignPicture(QStringLiteral("Score")));
     const double columnLeft[] = {90, 2430, 4830, 7260}, columnWidth[] = {2265, 2325, 2325, 2235};

@@ -358,6 +358,11 @@ void Form::SetTakesKeyboard(bool value)
     managed_->SetTakesKeyboard(value);
 }
 
+void Form::SetHoldsNoTyping(bool value)
+{
+    managed_->SetHoldsNoTyping(value);
+}
+
 void Form::SetTopMost(bool value)
 {
     topMost_ = value;

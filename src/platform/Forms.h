@@ -99,6 +99,11 @@ public:
     // the table like any other, and what the player types goes on to the
     // window that had the keyboard.
     void SetTakesKeyboard(bool value);
+    // A window the player types nothing in (a list, a sheet, a page): when
+    // the desktop rather than the player's click gives it the keyboard, the
+    // keyboard goes back to the main window's typing line if that had it as
+    // the main window lost it.
+    void SetHoldsNoTyping(bool value);
     // Kept above the other windows.
     bool TopMost() const { return topMost_; }
     void SetTopMost(bool value);

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QWindow>
@@ -137,6 +138,15 @@ void ManagedWindow::MakeMain()
     FollowTheKeyboard([](WId window, bool arrived) {
         if (g_main)
             g_main->KeyboardMoved(window, arrived);
+        if (g_main)
+            g_main->KeyboardBackToTheLine(window, arrived);
+    });
+    // Told of every mapping of and press in a window, in the same order.
+    FollowTheWindows([](WId window, WindowNews what) {
+        if (g_main && what == WindowNews::Mapped)
+            g_main->WindowMapped(window);
+        else if (g_main)
+            g_main->PressedIn(window);
     });
     // Told of every answer of the window manager on a window's place.
     FollowTheConfigures([](WId window) {
@@ -217,6 +227,7 @@ void ManagedWindow::Show()
     BelongToMainWindow();
     if (!Window()->isVisible()) {
         CoverTheScreen();
+        ExpectTheKeyboardOnceMapped();
         Window()->show();
     }
 }
@@ -626,6 +637,103 @@ void ManagedWindow::TakeDownWhatWasLeftUp()
         w->minimised_ = State::WentDown;
         widget->setWindowState(w->QtState() | Qt::WindowMinimized);
     }
+}
+
+// ---- The keyboard back to the line -------------------------------------------------
+
+ManagedWindow* ManagedWindow::OwnWindow(WId window)
+{
+    if (window == 0)
+        return nullptr;
+    for (ManagedWindow* w : AllWindows()) {
+        const QWindow* handle = w->Window() ? w->Window()->windowHandle() : nullptr;
+        if (!w->dismantled_ && handle && handle->handle() && handle->winId() == window)
+            return w;
+    }
+    return nullptr;
+}
+
+bool ManagedWindow::TheLineHasTheFocus() const
+{
+    const auto* line = Window() ? qobject_cast<const QLineEdit*>(Window()->focusWidget()) : nullptr;
+    return line && !line->isReadOnly() && line->isEnabled() && line->isVisible();
+}
+
+void ManagedWindow::ActivateFor(WId window)
+{
+    // Asked of the window system for the window itself: the program may
+    // still take the window for the active one.
+    if (ManagedWindow* w = OwnWindow(window))
+        if (QWindow* handle = w->Window()->windowHandle())
+            handle->requestActivate();
+}
+
+void ManagedWindow::WindowMapped(WId window)
+{
+    ManagedWindow* w = OwnWindow(window);
+    if (!w || !w->mapAsked_)
+        return;
+    w->mapAsked_ = false;
+    backToTheLine_.mapped = window;
+}
+
+void ManagedWindow::PressedIn(WId window)
+{
+    BackToTheLine& b = backToTheLine_;
+    ManagedWindow* in = OwnWindow(window);
+    if (!in || !in->holdsNoTyping_) {
+        // The player acts elsewhere: what the program asked or saw for a
+        // window before (a window it showed that the window manager did not
+        // give the keyboard) tells nothing of the keyboard's next arrival
+        // there.
+        b.mapped = b.pressed = b.asked = b.recalledFrom = 0;
+        return;
+    }
+    if (b.recalledFrom == window) {
+        // The click that gave the window the keyboard, judged before its
+        // press came.
+        b.recalledFrom = 0;
+        b.asked = window;
+        ActivateFor(window);
+        return;
+    }
+    if (b.keyboardAt != window)
+        b.pressed = window;
+}
+
+void ManagedWindow::KeyboardBackToTheLine(WId window, bool arrived)
+{
+    if (!Window() || dismantled_ || !Window()->windowHandle())
+        return;
+    BackToTheLine& b = backToTheLine_;
+    const WId own = Window()->windowHandle()->winId();
+    if (!arrived) {
+        if (b.keyboardAt == window)
+            b.keyboardAt = 0;
+        if (window == own)
+            b.lineHadIt = TheLineHasTheFocus();
+        return;
+    }
+    b.keyboardAt = window;
+    const bool mapped = b.mapped == window;
+    b.mapped = 0;
+    ManagedWindow* at = OwnWindow(window);
+    if (!at || !at->holdsNoTyping_) {
+        b.pressed = 0;
+        if (window != own)
+            b.recalledFrom = 0;
+        return;
+    }
+    const bool clicked = b.pressed == window;
+    const bool asked = b.asked == window;
+    b.pressed = 0;
+    if (asked)
+        b.asked = 0;
+    b.recalledFrom = 0;
+    if (clicked || asked || mapped || !b.lineHadIt || !Window()->isVisible() || (QtState() & Qt::WindowMinimized))
+        return;
+    b.recalledFrom = window;
+    ActivateFor(own);
 }
 
 // ---- Moves -----------------------------------------------------------------------

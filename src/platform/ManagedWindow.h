@@ -130,6 +130,36 @@
 // restacks in a loop as fast as the window manager, and never leaves a window
 // that stays on top under another for good.
 //
+// ---- The keyboard back to the line ----------------------------------------------
+//
+// A window of the program that the player types nothing in (the chat history
+// 聊天, a sheet, the history, the rules) and that the desktop gives the
+// keyboard, rather than the player's click in it or the program's showing
+// it, gives the keyboard back to the main window's typing line when that
+// line had it as the main window lost the keyboard: a taskbar that activates
+// a window's newest transient in its place (XFCE's, MATE's), a pager,
+// Alt+Tab. The main window judges each arrival of the keyboard at such a
+// window by what the X server told before it, in the order it told it, of
+// the windows' maps and presses and of the keyboard's moves:
+//
+//   before the arrival at the window                   the keyboard
+//   a press in it while it did not have the keyboard   stays: the player's click
+//   its mapping, after the program showed it, and no   stays: the window manager gives a
+//   arrival or press elsewhere since                   window the program shows the keyboard
+//   the program asked the keyboard for it (below)      stays
+//   none of these, and the line had the keyboard       goes back: the main window asks to be
+//   when the main window lost it                       activated, and its line has the
+//                                                      keyboard again there
+//
+// Under openbox, metacity, mutter, kwin_x11, xfwm4 and marco the press of a
+// click in a window of the program reaches the program before the keyboard
+// does, from another window of the program as from another program. A window
+// manager that gives a clicked window the keyboard before it lets the press
+// through has the click's arrival judged before its press is known: the
+// keyboard goes to the line, and the press in that window that follows asks
+// the keyboard back for it. Either way the keyboard ends where the player put
+// it, in whatever order the window manager answers.
+//
 // ---- Moves --------------------------------------------------------------------
 //
 // A window the player moves by its surface moves only while the pointer
@@ -217,6 +247,9 @@ public:
     void SetFrameless(bool value);
     void SetTakesKeyboard(bool value);
     void SetTopMost(bool value);
+    // A window the player types nothing in: see The keyboard back to the
+    // line above.
+    void SetHoldsNoTyping(bool value) { holdsNoTyping_ = value; }
     // The press that calls this (on the window's own surface) may become a
     // move of the window: see Moves above.
     void StartDrag();
@@ -260,6 +293,17 @@ private:
     void PlayerActed();
     void KeepStaysOnTopWindowsAbove();
     void TakeDownWhatWasLeftUp();
+    // The main window's (see The keyboard back to the line above).
+    void KeyboardBackToTheLine(WId window, bool arrived);
+    void WindowMapped(WId window);
+    void PressedIn(WId window);
+    bool TheLineHasTheFocus() const;
+    void ActivateFor(WId window);
+    // The window the program shows, once shown.
+    void ExpectTheKeyboardOnceMapped() { mapAsked_ = true; }
+    // The form's window of that window system window; none when not one of
+    // the program's.
+    static ManagedWindow* OwnWindow(WId window);
     // The window and the form take in a place of the window's own area on
     // the screen (see Moves above).
     void TakeInThePlace(QPoint place);
@@ -303,6 +347,18 @@ private:
     };
     std::optional<Drag> drag_;
     int dragsStarted_ = 0;
+    // The keyboard back to the line.
+    bool holdsNoTyping_ = false;
+    bool mapAsked_ = false;
+    struct BackToTheLine {
+        WId keyboardAt = 0;   // the program's window that has the keyboard
+        WId mapped = 0;       // shown by the program, mapped, no arrival since
+        WId pressed = 0;      // pressed while it did not have the keyboard
+        WId asked = 0;        // the program asked the keyboard for it
+        WId recalledFrom = 0; // the keyboard went from it back to the line
+        bool lineHadIt = false;
+    };
+    BackToTheLine backToTheLine_;
 };
 
 } // namespace mj

@@ -50,7 +50,11 @@ public:
     std::function<void()> stackingChanged;
     std::function<void(WId)> configured;
     std::function<void()> playerActed;
+    std::function<void(WId, WindowNews)> windowSeen;
     xcb_atom_t stackingAtom = XCB_ATOM_NONE;
+    // The major opcode of the XInput extension, whose presses Qt takes; 0
+    // when unknown.
+    uint8_t inputOpcode = 0;
 
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
     {
@@ -70,15 +74,8 @@ public:
                     Qt::QueuedConnection);
             return false;
         }
-        if (kind == XCB_BUTTON_PRESS || kind == XCB_KEY_PRESS) {
-            if (playerActed)
-                QMetaObject::invokeMethod(
-                    qGuiApp,
-                    [this] {
-                        if (playerActed)
-                            playerActed();
-                    },
-                    Qt::QueuedConnection);
+        if (kind == XCB_KEY_PRESS) {
+            PlayerActed();
             return false;
         }
         if (kind == XCB_PROPERTY_NOTIFY) {
@@ -92,6 +89,24 @@ public:
                     },
                     Qt::QueuedConnection);
             return false;
+        }
+        if (windowSeen || playerActed) {
+            WId window = 0;
+            WindowNews what = WindowNews::Mapped;
+            if (Seen(e, window, what)) {
+                if (what != WindowNews::Mapped)
+                    PlayerActed();
+                if (!windowSeen)
+                    return false;
+                QMetaObject::invokeMethod(
+                    qGuiApp,
+                    [this, window, what] {
+                        if (windowSeen)
+                            windowSeen(window, what);
+                    },
+                    Qt::QueuedConnection);
+                return false;
+            }
         }
         if (kind != XCB_FOCUS_IN && kind != XCB_FOCUS_OUT)
             return false;
@@ -110,6 +125,60 @@ public:
             },
             Qt::QueuedConnection);
         return false;
+    }
+
+    void PlayerActed()
+    {
+        if (playerActed)
+            QMetaObject::invokeMethod(
+                qGuiApp,
+                [this] {
+                    if (playerActed)
+                        playerActed();
+                },
+                Qt::QueuedConnection);
+    }
+
+    // A window mapped, or a press of a button (not the wheel, buttons 4 to
+    // 7) in a window: the core event, or the XInput 2 one (XI_ButtonPress),
+    // which Qt selects in its place where the X server has the extension.
+    bool Seen(const xcb_generic_event_t* e, WId& window, WindowNews& what) const
+    {
+        const uint8_t kind = e->response_type & 0x7F;
+        const auto wheel = [](uint32_t button) { return button >= 4 && button <= 7; };
+        if (kind == XCB_MAP_NOTIFY) {
+            const auto* m = reinterpret_cast<const xcb_map_notify_event_t*>(e);
+            if (m->event != m->window)
+                return false;
+            window = m->window;
+            what = WindowNews::Mapped;
+            return true;
+        }
+        if (kind == XCB_BUTTON_PRESS) {
+            const auto* p = reinterpret_cast<const xcb_button_press_event_t*>(e);
+            if (wheel(p->detail))
+                return false;
+            window = p->event;
+            what = WindowNews::Pressed;
+            return true;
+        }
+        if (kind != XCB_GE_GENERIC || inputOpcode == 0)
+            return false;
+        // An XInput 2 device event: the extension's opcode in byte 1, the
+        // event type in bytes 8 and 9, the button in bytes 16 to 19 and the
+        // window in bytes 24 to 27.
+        constexpr uint16_t XiButtonPress = 4;
+        const auto* bytes = reinterpret_cast<const uint8_t*>(e);
+        uint16_t type = 0;
+        uint32_t button = 0, in = 0;
+        memcpy(&type, bytes + 8, sizeof type);
+        memcpy(&button, bytes + 16, sizeof button);
+        memcpy(&in, bytes + 24, sizeof in);
+        if (bytes[1] != inputOpcode || type != XiButtonPress || wheel(button))
+            return false;
+        window = in;
+        what = WindowNews::Pressed;
+        return true;
     }
 };
 
@@ -180,6 +249,20 @@ void StackJustBelow(WId window, WId sibling)
                    XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char*>(&message));
     xcb_flush(c);
+}
+
+void FollowTheWindows(std::function<void(WId, WindowNews)> seen)
+{
+    Followed& followed = FollowedEvents();
+    followed.windowSeen = std::move(seen);
+    xcb_connection_t* c = Connection();
+    if (!c || followed.inputOpcode != 0)
+        return;
+    static const char name[] = "XInputExtension";
+    Reply<xcb_query_extension_reply_t> input(
+        xcb_query_extension_reply(c, xcb_query_extension(c, sizeof name - 1, name), nullptr), &free);
+    if (input && input->present)
+        followed.inputOpcode = input->major_opcode;
 }
 
 void FollowTheStacking(std::function<void()> changed)

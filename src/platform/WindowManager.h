@@ -31,6 +31,20 @@ QString WindowManagerName();
 // the application, a later call replaces the function.
 void FollowTheKeyboard(std::function<void(WId window, bool arrived)> moved);
 
+// What the X server tells of a top-level window of the program besides the
+// keyboard's moves.
+enum class WindowNews {
+    Mapped,  // the window was mapped
+    Pressed, // a mouse button (not the wheel) was pressed in it
+};
+
+// Calls `seen` with the window each time the X server maps a top-level
+// window of the program or gives it a press of a mouse button, once the
+// event is handled, in the order of those events and of the keyboard's moves
+// (FollowTheKeyboard's calls come in the same queue); installed once for the
+// application, a later call replaces the function.
+void FollowTheWindows(std::function<void(WId window, WindowNews what)> seen);
+
 // Calls `changed` each time the window manager restacks the windows
 // (_NET_CLIENT_LIST_STACKING changes), once the event is handled; installed
 // once for the application, a later call replaces the function.

@@ -21,6 +21,7 @@ Talk::Talk()
 {
     SetBorderless(true);
     SetCaption(QStringLiteral("聊天"));
+    SetHoldsNoTyping(true);
     Move(0, 0, 4800, 2700);
     SetPicture(Resources::DesignPicture(QStringLiteral("Talk")));
     Label1.Move(120, 0, 4575, 255);

@@ -31,6 +31,7 @@ rule::rule()
 {
     SetBorderless(true);
     SetCaption(QStringLiteral("规则"));
+    SetHoldsNoTyping(true);
     Move(0, 0, 5025, 7995);
     SetPicture(Resources::DesignPicture(QStringLiteral("rule")));
     DesignDialogLabel(Label1, 240, 480, 4575, 255, QString(), 14.25, false);
