@@ -956,6 +956,10 @@ private:
     QEvent::Type type_;
 };
 
+// How long a window manager that handles the pointer apart from its other
+// events may hold a press it lets through after answering the probe.
+constexpr int LetThroughLaterMs = 3000;
+
 // Takes in the marks the helpers send the application through the X server
 // (client messages of their own type to a window of the application's own
 // connection, which no other client hears of), and counts them.
@@ -1038,6 +1042,28 @@ void RestThePointerAt(QPoint global)
     MovePointer(global);
 }
 
+// A window manager that handles the pointer apart from its other events
+// (mutter runs a press through an input queue of its own) may let a press
+// through after it has answered the probe, and so after the mark: when the
+// application has taken in the mark without `seen`, it is given the time
+// such a press takes, then takes in what came meanwhile.
+void TakenOrLetThroughLater(const std::function<bool()>& seen, const char* after)
+{
+    if (!TakenByTheApplication())
+        ADD_FAILURE() << "the application took in no events after " << after;
+    if (seen())
+        return;
+    QElapsedTimer waited;
+    waited.start();
+    while (!seen() && waited.elapsed() < LetThroughLaterMs) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        pollfd none{-1, 0, 0};
+        poll(&none, 0, 5);
+    }
+    if (!seen())
+        TakenByTheApplication();
+}
+
 } // namespace
 
 void Click(QPoint global)
@@ -1071,10 +1097,7 @@ void Click(QPoint global)
         // busy machine a press let through could reach the widget after any
         // such time, and a second click then undid the first (a window
         // opened and closed again).
-        if (!TakenByTheApplication()) {
-            ADD_FAILURE() << "the application took in no events after a click";
-            return;
-        }
+        TakenOrLetThroughLater([&] { return seen.count > 0; }, "a click");
         if (seen.count > 0 || attempt == 3)
             return;
         std::fprintf(stderr, "%s kept the click at (%d, %d) from the application; clicked again\n",
@@ -1084,26 +1107,26 @@ void Click(QPoint global)
 
 void Tap(QPoint global)
 {
+    ButtonEventsSeen released(QEvent::MouseButtonRelease);
     RestThePointerAt(global);
     Fake(XCB_BUTTON_PRESS, 1);
     Fake(XCB_BUTTON_RELEASE, 1);
     Flush();
     if (!SyncWithWindowManager())
         ADD_FAILURE() << "the window manager did not answer after a tap";
-    if (!TakenByTheApplication())
-        ADD_FAILURE() << "the application took in no events after a tap";
+    TakenOrLetThroughLater([&] { return released.count > 0; }, "a tap");
     CaughtUp();
 }
 
 void Drag(QPoint from, QPoint to, uint8_t otherButton)
 {
+    ButtonEventsSeen pressed(QEvent::MouseButtonPress);
     RestThePointerAt(from);
     Fake(XCB_BUTTON_PRESS, 1);
     Flush();
     if (!SyncWithWindowManager())
         ADD_FAILURE() << "the window manager did not answer after a press";
-    if (!TakenByTheApplication())
-        ADD_FAILURE() << "the application took in no events after a press";
+    TakenOrLetThroughLater([&] { return pressed.count > 0; }, "a press");
     // What the application asked of the window manager on the press has
     // been handled before the pointer moves; each step of the pointer has
     // been taken by the application, and what it asked then handled, before
