@@ -2,6 +2,7 @@
 
 #include "TestSupport.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -955,9 +956,81 @@ private:
     QEvent::Type type_;
 };
 
-// How long a press the window manager lets through may take to reach the
-// application; a press not there by then was kept by the window manager.
-constexpr int PressLimitMs = 3000;
+// How long a window manager that handles the pointer apart from its other
+// events may hold a press it lets through after answering the probe.
+constexpr int LetThroughLaterMs = 3000;
+
+// Takes in the marks the helpers send the application through the X server
+// (client messages of their own type to a window of the application's own
+// connection, which no other client hears of), and counts them.
+class TakenMarks : public QAbstractNativeEventFilter {
+public:
+    TakenMarks(xcb_window_t to, xcb_atom_t of) : window(to), type(of) {}
+    const xcb_window_t window;
+    const xcb_atom_t type;
+    // The number the last mark taken in carries.
+    uint32_t taken = 0;
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override
+    {
+        if (eventType != "xcb_generic_event_t")
+            return false;
+        const auto* e = static_cast<const xcb_generic_event_t*>(message);
+        if ((e->response_type & 0x7F) != XCB_CLIENT_MESSAGE)
+            return false;
+        const auto* m = static_cast<const xcb_client_message_event_t*>(message);
+        if (m->window != window || m->type != type)
+            return false;
+        taken = std::max(taken, m->data.data32[0]);
+        return true;
+    }
+};
+
+// Returns once the application has taken in every event the X server sent
+// it before now: a press the window manager let through to one of its
+// windows, or one that came to it straight from the pointer, has then been
+// delivered to the widget under the pointer. The X server sends a client its
+// events in the order it made them; a mark sent to the application after the
+// window manager has handled the press comes to it after that press. How
+// long a busy machine keeps the application from running changes nothing:
+// a press is never taken for one the window manager kept because it came
+// late. False when the mark did not come within the time the tests wait for
+// an event.
+bool TakenByTheApplication()
+{
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11)
+        return false;
+    static TakenMarks* marks = nullptr;
+    static uint32_t sent = 0;
+    Connection& x = X();
+    if (!marks) {
+        // An input-only window of the application's own connection, never
+        // mapped: an event sent to it with no event mask goes to that
+        // connection alone.
+        xcb_connection_t* own = x11->connection();
+        const xcb_window_t window = xcb_generate_id(own);
+        xcb_create_window(own, 0, window, x.screen->root, -1, -1, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                          XCB_COPY_FROM_PARENT, 0, nullptr);
+        free(xcb_get_input_focus_reply(own, xcb_get_input_focus(own), nullptr));
+        marks = new TakenMarks(window, Atom(x.c, "_MJ_TEST_TAKEN"));
+        qGuiApp->installNativeEventFilter(marks);
+    }
+    xcb_client_message_event_t mark{};
+    mark.response_type = XCB_CLIENT_MESSAGE;
+    mark.format = 32;
+    mark.window = marks->window;
+    mark.type = marks->type;
+    mark.data.data32[0] = ++sent;
+    xcb_send_event(x.c, 0, mark.window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&mark));
+    Flush();
+    const uint32_t awaited = sent;
+    const bool taken = mjtest::PumpUntil([&] { return marks->taken >= awaited; });
+    // What the application took in before the mark has been delivered.
+    for (int k = 0; k < 2; ++k)
+        QCoreApplication::processEvents();
+    return taken;
+}
 
 // The pointer at rest on a screen point, where the window manager has seen
 // it arrive, once the window manager's scene shows the windows where they
@@ -969,17 +1042,26 @@ void RestThePointerAt(QPoint global)
     MovePointer(global);
 }
 
-// Handles the application's events until `seen` is true or the time a press
-// may take to reach it has passed.
-void PumpUntilSeen(const std::function<bool()>& seen)
+// A window manager that handles the pointer apart from its other events
+// (mutter runs a press through an input queue of its own) may let a press
+// through after it has answered the probe, and so after the mark: when the
+// application has taken in the mark without `seen`, it is given the time
+// such a press takes, then takes in what came meanwhile.
+void TakenOrLetThroughLater(const std::function<bool()>& seen, const char* after)
 {
+    if (!TakenByTheApplication())
+        ADD_FAILURE() << "the application took in no events after " << after;
+    if (seen())
+        return;
     QElapsedTimer waited;
     waited.start();
-    while (!seen() && waited.elapsed() < PressLimitMs) {
+    while (!seen() && waited.elapsed() < LetThroughLaterMs) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         pollfd none{-1, 0, 0};
         poll(&none, 0, 5);
     }
+    if (!seen())
+        TakenByTheApplication();
 }
 
 } // namespace
@@ -1009,8 +1091,13 @@ void Click(QPoint global)
         // application never hears of the click; a player who sees nothing
         // happen clicks again. Only a click the application never received
         // is made again: one it received and did nothing with stays a
-        // failure of the test that made it.
-        PumpUntilSeen([&] { return seen.count > 0; });
+        // failure of the test that made it. Whether it received the press
+        // is known once it has taken in what the X server sent it until the
+        // window manager had handled the click, not after some time: on a
+        // busy machine a press let through could reach the widget after any
+        // such time, and a second click then undid the first (a window
+        // opened and closed again).
+        TakenOrLetThroughLater([&] { return seen.count > 0; }, "a click");
         if (seen.count > 0 || attempt == 3)
             return;
         std::fprintf(stderr, "%s kept the click at (%d, %d) from the application; clicked again\n",
@@ -1027,7 +1114,7 @@ void Tap(QPoint global)
     Flush();
     if (!SyncWithWindowManager())
         ADD_FAILURE() << "the window manager did not answer after a tap";
-    PumpUntilSeen([&] { return released.count > 0; });
+    TakenOrLetThroughLater([&] { return released.count > 0; }, "a tap");
     CaughtUp();
 }
 
@@ -1039,7 +1126,7 @@ void Drag(QPoint from, QPoint to, uint8_t otherButton)
     Flush();
     if (!SyncWithWindowManager())
         ADD_FAILURE() << "the window manager did not answer after a press";
-    PumpUntilSeen([&] { return pressed.count > 0; });
+    TakenOrLetThroughLater([&] { return pressed.count > 0; }, "a press");
     // What the application asked of the window manager on the press has
     // been handled before the pointer moves; each step of the pointer has
     // been taken by the application, and what it asked then handled, before

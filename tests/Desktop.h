@@ -76,7 +76,9 @@ void Click(QPoint global);
 // press and the release of the left button come back to back (two XTEST
 // requests sent together), before the window manager or the application
 // has seen either; returns once the window manager has handled both and
-// the application has received the release (or three seconds have passed).
+// the application has taken in what the X server sent it until then and
+// has received the release (or, when it had not, three seconds more have
+// passed).
 void Tap(QPoint global);
 // A drag with the left button from one screen point to another: pressed
 // once the pointer rests at `from`, moved in steps with the button held,
