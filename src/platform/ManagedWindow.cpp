@@ -356,12 +356,12 @@ bool ManagedWindow::StateChanged(bool fromWindowSystem)
     // back. Taken as a restore, it would bring the main window to the front
     // and ask for it to be activated, which the window manager, having
     // minimised it meanwhile, would take as a request to restore it. The
-    // window stays minimised and asks once more.
-    // Asked once more only: a Wayland compositor never reports a window
-    // minimised, and answers each request with a state report of its own,
-    // so asked each time, the request and its report would follow each
-    // other without end. After that the window keeps its minimised state
-    // for the program without asking the window system again.
+    // window stays minimised and asks once more, once only: a Wayland
+    // compositor never reports a window minimised, and Qt answers each
+    // request there with a state report of its own, so asked each time, the
+    // request and its report would follow each other without end. After
+    // that the window keeps its minimised state for the program without
+    // asking the window system again.
     if (fromWindowSystem && minimised_ == State::MinimiseAsked && asked_ == 1) {
         Qt::WindowStates again = s | Qt::WindowMinimized;
         if (CoversTheScreen())
