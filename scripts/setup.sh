@@ -11,6 +11,7 @@ packages=(
   googletest libgtest-dev
   xvfb dbus-daemon openbox libxcb-xtest0-dev
   metacity mutter kwin-x11 xfwm4 marco mate-settings-daemon-common
+  qt6-wayland xwayland
   fonts-wqy-zenhei
   microsocks
 )

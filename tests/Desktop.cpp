@@ -390,15 +390,39 @@ Connection& X()
     return x;
 }
 
+// Under a Wayland compositor (see ManagerCommand) the X server the desktop
+// started (Xvfb) shows the compositor's window, the screen the player sees,
+// and takes the player's input, which goes through the compositor; the
+// program's X11 windows are on the compositor's XWayland (DISPLAY, X()).
+// Empty under an X11 window manager.
+std::string g_screenDisplay;
+
+// The connection the player's clicks and keys go in through and the screen
+// is read from: X() but under a Wayland compositor.
+Connection& ScreenServer()
+{
+    static Connection outer;
+    if (g_screenDisplay.empty())
+        return X();
+    if (!outer.c) {
+        outer.c = xcb_connect(g_screenDisplay.c_str(), nullptr);
+        if (xcb_connection_has_error(outer.c) == 0)
+            outer.screen = xcb_setup_roots_iterator(xcb_get_setup(outer.c)).data;
+    }
+    return outer;
+}
+
 void Fake(uint8_t type, uint8_t detail, int16_t x = 0, int16_t y = 0)
 {
-    Connection& x0 = X();
+    Connection& x0 = ScreenServer();
     xcb_test_fake_input(x0.c, type, detail, XCB_CURRENT_TIME, x0.screen->root, x, y, 0);
 }
 
 void Flush()
 {
     // A round trip: the server has taken every request before this returns.
+    if (!g_screenDisplay.empty())
+        free(xcb_get_input_focus_reply(ScreenServer().c, xcb_get_input_focus(ScreenServer().c), nullptr));
     free(xcb_get_input_focus_reply(X().c, xcb_get_input_focus(X().c), nullptr));
 }
 
@@ -554,7 +578,7 @@ void OpenPaintProbe()
 
 uint32_t ScreenPixel(int16_t left, int16_t top)
 {
-    Connection& x = X();
+    Connection& x = ScreenServer();
     std::unique_ptr<xcb_get_image_reply_t, decltype(&free)> r(
         xcb_get_image_reply(x.c, xcb_get_image(x.c, XCB_IMAGE_FORMAT_Z_PIXMAP, x.screen->root, left, top, 1, 1, ~0u),
                             nullptr),
@@ -591,7 +615,7 @@ void WaitForPaint()
 
 xcb_keycode_t KeycodeOf(uint32_t keysym)
 {
-    Connection& x = X();
+    Connection& x = ScreenServer();
     const xcb_setup_t* setup = xcb_get_setup(x.c);
     const int first = setup->min_keycode;
     const int count = setup->max_keycode - first + 1;
@@ -679,6 +703,10 @@ std::vector<std::string> ManagerCommand(const std::string& manager)
         args.insert(args.end(), {"openbox", "--sm-disable"});
     else if (manager == "mutter")
         args.insert(args.end(), {"mutter", "--x11", "--replace", "--sm-disable"});
+    else if (manager == WaylandCompositor)
+        // GNOME's compositor in a Wayland session, nested in a window on the
+        // desktop's X server, the size of its screen; it starts XWayland.
+        args.insert(args.end(), {"mutter", "--wayland", "--nested", "--sm-disable", "--wayland-display=wayland-mj"});
     else if (manager == "kwin_x11")
         args.insert(args.end(), {"kwin_x11", "--replace"});
     else if (manager == "xfwm4")
@@ -714,16 +742,89 @@ std::string PanelsOffTheirEdges()
 
 } // namespace
 
+namespace {
+
+// The size of the desktop's screen ("WxH").
+std::string g_size;
+
+// The Wayland compositor's runtime folder (its socket, XWayland's
+// authority file), the desktop's own.
+std::string RuntimeFolder()
+{
+    return g_home + "/run";
+}
+
+// Under the Wayland compositor: waits until it has started XWayland, then
+// points DISPLAY, XAUTHORITY, WAYLAND_DISPLAY, XDG_RUNTIME_DIR and
+// XDG_SESSION_TYPE at that session, as a Wayland session's programs find
+// them, and connects the helpers to XWayland. `logFrom` is where the
+// compositor's part of the desktop's log starts.
+bool JoinTheWaylandSession(std::streamoff logFrom, std::string* error)
+{
+    const std::string said = "Using public X11 display :";
+    std::string number;
+    for (int waited = 0; number.empty(); waited += 100) {
+        std::ifstream in(g_log);
+        in.seekg(logFrom);
+        std::string line;
+        while (std::getline(in, line))
+            if (const size_t at = line.find(said); at != std::string::npos)
+                number = std::to_string(std::atoi(line.c_str() + at + said.size()));
+        if (!number.empty())
+            break;
+        if (Exited(g_manager) || waited > StartLimitMs) {
+            *error = "mutter did not start XWayland: " + LogTail();
+            return false;
+        }
+        pollfd none{-1, 0, 0};
+        poll(&none, 0, 100);
+    }
+    std::string authority;
+    for (const auto& entry : std::filesystem::directory_iterator(RuntimeFolder()))
+        if (entry.path().filename().string().rfind(".mutter-Xwaylandauth.", 0) == 0)
+            authority = entry.path().string();
+    if (authority.empty()) {
+        *error = "mutter left no XWayland authority file in " + RuntimeFolder();
+        return false;
+    }
+    if (X().c)
+        xcb_disconnect(X().c);
+    X() = Connection{};
+    setenv("DISPLAY", (":" + number).c_str(), 1);
+    setenv("XAUTHORITY", authority.c_str(), 1);
+    setenv("WAYLAND_DISPLAY", "wayland-mj", 1);
+    setenv("XDG_RUNTIME_DIR", RuntimeFolder().c_str(), 1);
+    setenv("XDG_SESSION_TYPE", "wayland", 1);
+    if (!X().screen) {
+        *error = "no connection to XWayland on :" + number + ": " + LogTail();
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 // Starts the window manager and opens the panels; false, with the reason,
 // when the window manager does not take the screen and the panels.
 static bool StartManager(const std::string& manager, std::string* error)
 {
+    std::vector<std::string> env{"HOME=" + g_home, "XDG_CONFIG_HOME=" + g_home + "/config",
+                                 "XDG_CACHE_HOME=" + g_home + "/cache", "XDG_DATA_HOME=" + g_home + "/data",
+                                 "KWIN_COMPOSE=N", "KDE_DEBUG=1", "QT_QPA_PLATFORM=xcb"};
+    const bool wayland = manager == WaylandCompositor;
+    std::streamoff logFrom = 0;
+    if (wayland) {
+        mkdir(RuntimeFolder().c_str(), 0700);
+        env.insert(env.end(), {"DISPLAY=" + g_screenDisplay, "XDG_RUNTIME_DIR=" + RuntimeFolder(),
+                               "MUTTER_DEBUG_DUMMY_MODE_SPECS=" + g_size, "XDG_SESSION_TYPE=wayland"});
+        std::ifstream in(g_log, std::ios::ate);
+        logFrom = in ? static_cast<std::streamoff>(in.tellg()) : 0;
+    }
     // (KDE_DEBUG keeps kwin_x11's crash handler from starting it again when
     // it ends with its X server: see Stop.)
-    g_manager = Spawn(ManagerCommand(manager), {"HOME=" + g_home, "XDG_CONFIG_HOME=" + g_home + "/config",
-                                                "XDG_CACHE_HOME=" + g_home + "/cache",
-                                                "XDG_DATA_HOME=" + g_home + "/data", "KWIN_COMPOSE=N", "KDE_DEBUG=1",
-                                                "QT_QPA_PLATFORM=xcb"});
+    g_manager = Spawn(ManagerCommand(manager), env);
+    if (wayland && !JoinTheWaylandSession(logFrom, error))
+        return false;
     Connection& x = X();
     // The window manager has taken the screen once it names itself on the
     // root window.
@@ -828,6 +929,9 @@ bool Start(const std::string& size, std::string* error)
     setenv("DISPLAY", (":" + number).c_str(), 1);
 
     const std::string manager = Manager();
+    g_size = size;
+    if (manager == WaylandCompositor)
+        g_screenDisplay = ":" + number;
     g_home = std::string(tmp && *tmp ? tmp : "/tmp") + "/desktop-" + std::to_string(getpid()) + "-home";
     mkdir(g_home.c_str(), 0700);
     Connection& x = X();
@@ -859,13 +963,26 @@ bool Start(const std::string& size, std::string* error)
         }
     }
     const uint32_t none = XCB_EVENT_MASK_NO_EVENT;
-    xcb_change_window_attributes(x.c, x.screen->root, XCB_CW_EVENT_MASK, &none);
-    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    xcb_change_window_attributes(X().c, X().screen->root, XCB_CW_EVENT_MASK, &none);
+    // The platform the row names, as a player names it; else the one the
+    // program chooses in a Wayland session, or the X server.
+    const char* platform = getenv("MJ_TEST_PLATFORM");
+    if (platform && *platform)
+        setenv("QT_QPA_PLATFORM", platform, 1);
+    else if (manager == WaylandCompositor)
+        unsetenv("QT_QPA_PLATFORM");
+    else
+        setenv("QT_QPA_PLATFORM", "xcb", 1);
     return true;
 }
 
 void Stop()
 {
+    if (!g_screenDisplay.empty() && ScreenServer().c) {
+        xcb_disconnect(ScreenServer().c);
+        ScreenServer() = Connection{};
+    }
+    g_screenDisplay.clear();
     if (X().c) {
         xcb_disconnect(X().c);
         X() = Connection{};
@@ -907,8 +1024,9 @@ QString Missing()
         return g_unavailable;
     if (g_server <= 0 || g_manager <= 0)
         return QStringLiteral("no desktop: run this test program with MJ_TEST_DESKTOP=WxH (ctest sets it)");
-    if (QGuiApplication::platformName() != QStringLiteral("xcb"))
-        return QStringLiteral("the application is not on the X server but on ") + QGuiApplication::platformName();
+    const QString platform = qEnvironmentVariable("MJ_TEST_PLATFORM", QStringLiteral("xcb"));
+    if (QGuiApplication::platformName() != platform)
+        return QStringLiteral("the application is not on %1 but on %2").arg(platform, QGuiApplication::platformName());
     return QString();
 }
 
@@ -1623,9 +1741,8 @@ namespace {
 
 // The content of a window (the root window: the screen) as the X server
 // holds it, `w` x `h` pixels from its top-left corner.
-QImage Content(xcb_window_t id, int w, int h)
+QImage Content(xcb_window_t id, int w, int h, Connection& x = X())
 {
-    Connection& x = X();
     QImage shot(w, h, QImage::Format_RGB32);
     // In bands, so that no request is larger than the server takes.
     for (int top = 0; top < h; top += 64) {
@@ -1650,7 +1767,8 @@ QImage Content(xcb_window_t id, int w, int h)
 
 QImage Screenshot()
 {
-    return Content(X().screen->root, X().screen->width_in_pixels, X().screen->height_in_pixels);
+    Connection& x = ScreenServer();
+    return Content(x.screen->root, x.screen->width_in_pixels, x.screen->height_in_pixels, x);
 }
 
 QImage SettledScreenshot()

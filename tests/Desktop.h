@@ -42,6 +42,13 @@ constexpr uint32_t PanelHeight = 28;
 // kwin_x11, xfwm4, marco) start as their desktops start them; another name
 // is started as it stands.
 std::string Manager();
+// The window manager's name for GNOME's compositor in a Wayland session
+// (mutter as a Wayland compositor, nested in a window on the desktop's X
+// server, which shows the screen and takes the player's input; the program's
+// X11 windows, the panels among them, are on the XWayland it starts).
+// MJ_TEST_PLATFORM names the platform the program is told to run on there
+// as a player names it (QT_QPA_PLATFORM); without it, the program chooses.
+constexpr const char* WaylandCompositor = "mutter-wayland";
 // Starts Xvfb with one screen of `size` ("WxH") and the window manager on it
 // with its own message bus and settings folder, waits until the window
 // manager has taken the screen, opens the desktop's two panels and waits

@@ -9,6 +9,7 @@
 #include "platform/HallLink.h"
 #include "platform/Program.h"
 #include "platform/Screen.h"
+#include "platform/WindowManager.h"
 
 #include <QCoreApplication>
 
@@ -113,16 +114,23 @@ int main(int argc, char** argv)
         setenv("TMPDIR", ownTemp.path().toLocal8Bit().constData(), 1);
     // A desktop with a window manager, for the tests that need one. The
     // window manager may also be named on the command line
-    // (--window-manager=NAME), as the test runner gives it.
-    for (int i = 1; i < argc; ++i)
+    // (--window-manager=NAME), as the test runner gives it, and so may the
+    // platform a player names (--platform-named=NAME: see Desktop.h).
+    for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "--window-manager=", 17) == 0)
             setenv("MJ_TEST_WINDOW_MANAGER", argv[i] + 17, 1);
+        else if (std::strncmp(argv[i], "--platform-named=", 17) == 0)
+            setenv("MJ_TEST_PLATFORM", argv[i] + 17, 1);
+    }
     const char* desktop = getenv("MJ_TEST_DESKTOP");
     if (desktop && *desktop) {
         std::string error;
         if (!mjtest::Desktop::Start(desktop, &error))
             mjtest::Desktop::SetUnavailable(QString::fromStdString(error));
     }
+    // The platform as the client chooses it (the desktop of a Wayland
+    // session leaves the choice to it).
+    mj::ChooseWindowSystem(argc, argv);
     int result = 0;
     {
         mj::Application app(argc, argv);

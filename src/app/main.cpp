@@ -7,6 +7,7 @@
 #include "controls/Score.h"
 #include "platform/Application.h"
 #include "platform/Screen.h"
+#include "platform/WindowManager.h"
 #include "social/Mod_Prop.h"
 
 #include <QDir>
@@ -158,6 +159,7 @@ void scheduleScreenshot()
 
 int main(int argc, char** argv)
 {
+    mj::ChooseWindowSystem(argc, argv);
     mj::Application app(argc, argv);
     // A run-time error that no procedure handled brings the hall back and
     // ends the client, as every fatal path does.

@@ -184,6 +184,7 @@ void ManagedWindow::AskState(int16_t value)
         return;
     const bool wasMaximised = Now() == State::Maximised;
     asked_ = value;
+    askedAgain_ = false;
     keyboardLeft_ = false;
     // Until the window manager reports the window minimised (see
     // StateChanged); only under a window manager, which reports it. Asked
@@ -385,12 +386,22 @@ bool ManagedWindow::StateChanged(bool fromWindowSystem)
     // back. Taken as a restore, it would bring the main window to the front
     // and ask for it to be activated, which the window manager, having
     // minimised it meanwhile, would take as a request to restore it. The
-    // window stays minimised and asks once more.
+    // window stays minimised and asks once more, once only: a Wayland
+    // compositor never reports a window minimised, and Qt answers each
+    // request there with a state report of its own, so asked each time, the
+    // request and its report would follow each other without end. After
+    // that the window keeps its minimised state for the program without
+    // asking the window system again.
     if (fromWindowSystem && minimised_ == State::MinimiseAsked && asked_ == 1) {
         Qt::WindowStates again = s | Qt::WindowMinimized;
         if (CoversTheScreen())
             again |= Qt::WindowFullScreen;
-        Window()->setWindowState(again);
+        if (askedAgain_) {
+            Window()->overrideWindowState(again);
+        } else {
+            askedAgain_ = true;
+            Window()->setWindowState(again);
+        }
         return false;
     }
     minimised_ = State::WentDown;
@@ -464,8 +475,14 @@ void ManagedWindow::TakeInARestoreNotReported()
     // again. The keyboard that left the minimised window and arrives back at
     // one of the program's windows while the window manager has the window
     // in its normal state tells of the restore.
-    if (!keyboardLeft_ || !(QtState() & Qt::WindowMinimized)
-        || WindowManagerState(Window()->windowHandle()->winId()) != 1)
+    // Without a window manager's state (WM_STATE) to read, on Wayland, where
+    // the compositor never reports the window minimised, the keyboard coming
+    // back while the minimise the program asked for was never reported is
+    // the restore.
+    if (!keyboardLeft_ || !(QtState() & Qt::WindowMinimized))
+        return;
+    const int managerState = WindowManagerState(Window()->windowHandle()->winId());
+    if (managerState != 1 && !(managerState == -1 && minimised_ == State::MinimiseAsked))
         return;
     keyboardLeft_ = false;
     Window()->setWindowState(QtState() & ~Qt::WindowMinimized);

@@ -60,7 +60,11 @@
 //   reported not minimised (normal, or        MinimiseAsked   MinimiseAsked, asked once more: a state read
 //   maximised or full-screen)                                 before the window manager got to the request
 //                                                             (openbox writes WM_STATE and _NET_WM_STATE
-//                                                             anew before it minimises)
+//                                                             anew before it minimises); only once for
+//                                                             each request, the minimised state kept
+//                                                             without asking after that (a Wayland
+//                                                             compositor answers each request with a
+//                                                             report and never reports it minimised)
 //                                             any other       Normal, Maximised or MaximisedByThePlayer, as
 //                                                             reported; the window's size and place are the
 //                                                             form's again once it is Normal (xfwm4 sends
@@ -69,6 +73,8 @@
 //   the keyboard arrives at a window of the   minimised +     Normal: a restore the window system did not
 //   program while the window manager shows    KeyboardLeft    report (a busy program took in the minimise
 //   the main window normal (WM_STATE 1)                       only after the restore: openbox, metacity)
+//   the keyboard arrives at a window of the   MinimiseAsked + Normal: the restore (Wayland, where the
+//   program, no WM_STATE to read              KeyboardLeft    compositor never reports a window minimised)
 //   the main window reported minimised,       -               each window of the program that xfwm4 left
 //   under xfwm4                                               up goes down with it (WentDown); xfwm4 brings
 //                                                             it back with the main window's restore, as
@@ -318,6 +324,9 @@ private:
     QSize askedSize_;
     // The program's last request: 0, 1 or 2.
     int16_t asked_ = 0;
+    // The window was asked into the minimised state once more since the
+    // program asked (see StateChanged).
+    bool askedAgain_ = false;
     // Which of the minimised states the window is in while Qt has it
     // minimised.
     State minimised_ = State::WentDown;

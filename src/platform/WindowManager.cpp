@@ -198,6 +198,27 @@ Followed& FollowedEvents()
 
 } // namespace
 
+void ChooseWindowSystem(int argc, char** argv)
+{
+    // In a Wayland session (GNOME's and KDE Plasma's by default) Qt would
+    // pick its Wayland platform by itself. A Wayland compositor lets no
+    // program place its own windows, move them, keep one above another or
+    // see them minimised, and what the table does with its windows (the
+    // full-screen table, 聊天 above the others, a window dragged by its body,
+    // the boss key's minimise and restore) rests on that. Those sessions run
+    // XWayland, on which the program is an X11 client like any other: where
+    // there is an X display and the player named no platform, the program
+    // runs there, and on Wayland only when the X display cannot be opened.
+    const char* display = std::getenv("DISPLAY");
+    const char* named = std::getenv("QT_QPA_PLATFORM");
+    if (!display || !*display || (named && *named))
+        return;
+    for (int i = 1; i < argc; ++i)
+        if (argv[i] && (std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "--platform") == 0))
+            return;
+    setenv("QT_QPA_PLATFORM", "xcb;wayland", 1);
+}
+
 QString WindowManagerName()
 {
     xcb_connection_t* c = Connection();
@@ -217,6 +238,26 @@ QString WindowManagerName()
 void FollowTheKeyboard(std::function<void(WId, bool)> moved)
 {
     FollowedEvents().keyboardMoved = std::move(moved);
+    // Off X11 (Wayland) the window system tells Qt which of the program's
+    // windows has the keyboard, and Qt tells the program; once for the
+    // application.
+    static QPointer<QGuiApplication> followed;
+    if (!qGuiApp || followed == qGuiApp || Connection())
+        return;
+    followed = qGuiApp;
+    static QPointer<QWindow> had;
+    had = nullptr;
+    QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, qGuiApp, [](QWindow* focus) {
+        // (A window without its platform window any more has gone: asking
+        // its id would make it anew.)
+        const auto& moved = FollowedEvents().keyboardMoved;
+        if (had && had != focus && had->handle() && moved)
+            moved(had->winId(), false);
+        const bool arrived = focus && focus != had;
+        had = focus;
+        if (arrived && focus->handle() && moved)
+            moved(focus->winId(), true);
+    });
 }
 
 void FollowTheConfigures(std::function<void(WId)> configured)

@@ -16,6 +16,13 @@
 
 namespace mj {
 
+// Run before the application object is made: the window system the program
+// runs on. Where the player named none (neither QT_QPA_PLATFORM nor a
+// -platform argument) and there is an X display (DISPLAY), X11 there, also
+// in a Wayland session (through XWayland), falling back to Wayland when that
+// display cannot be opened; else Qt's own choice.
+void ChooseWindowSystem(int argc, char** argv);
+
 // The name the window manager gives itself (_NET_WM_NAME of the window that
 // _NET_SUPPORTING_WM_CHECK names on the root window); empty without one, or
 // off the X11 platform.
