@@ -125,16 +125,20 @@
 //   the others       raises each, lowest first (a raise each of them grants a window of the
 //                    program that has the keyboard)
 //
+// The restacks are answered only while a window of the program has the
+// keyboard (the X server's input focus): a raise while another program has
+// it would take the keyboard back from that program under xfwm4, and the
+// windows that stay on top are above other programs anyway.
 // The restacks of a burst (the program's own raises come back as one) are
 // looked at once, SettleMs after the first, and an answer is looked at again
 // LookAgainMs after it even when nothing was restacked (kwin_x11, still busy
-// with the player's click, now and then passes over it). A window manager that stacks the
-// windows back each time is answered at most MostRaises times within
-// RaisesWithinMs; a restack refused so is looked at again once the oldest of
-// those answers is that old, and at once at the player's next press of a
-// mouse button or key, which also starts the count anew: the program never
-// restacks in a loop as fast as the window manager, and never leaves a window
-// that stays on top under another for good.
+// with the player's click, now and then passes over it). A window manager
+// that stacks the windows back each time is answered at most MostRaises
+// times within RaisesWithinMs; a restack refused so is looked at again once
+// the oldest of those answers is that old, and at once at the player's next
+// press of a mouse button or key, which also starts the count anew: the
+// program never restacks in a loop as fast as the window manager, and never
+// leaves a window that stays on top under another for good.
 //
 // ---- The keyboard back to the line ----------------------------------------------
 //
@@ -202,9 +206,9 @@
 // places the windows and stacks them: a window's place and a move asked by
 // the program are not carried out, the requests to stay above reach no one,
 // and the compositor reports no minimised state. A minimise the program
-// asked for and the window system never confirmed is then asked once, not
-// again at each state report, and the keyboard that comes back to a window of
-// the program tells of the restore.
+// asked for and the window system never confirmed is asked once more at
+// most, not again at each state report (see Transitions), and the keyboard
+// that comes back to a window of the program tells of the restore.
 #pragma once
 
 #include <QElapsedTimer>
