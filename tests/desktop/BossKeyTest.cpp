@@ -101,34 +101,6 @@ TEST_P(BossKey, HidesTheTableEveryTimeAfterAltTabBroughtItBack)
     }
 }
 
-// Counts the states the window system reports for a window while it lives:
-// all of them, and those that are not minimised.
-class StateReports : public QObject {
-public:
-    explicit StateReports(QWindow* window) : window_(window) { window_->installEventFilter(this); }
-    ~StateReports() override
-    {
-        if (window_)
-            window_->removeEventFilter(this);
-    }
-    int all = 0;
-    int notMinimised = 0;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* e) override
-    {
-        if (watched == window_ && e->type() == QEvent::WindowStateChange && e->spontaneous()) {
-            ++all;
-            if (!(window_->windowStates() & Qt::WindowMinimized))
-                ++notMinimised;
-        }
-        return false;
-    }
-
-private:
-    QPointer<QWindow> window_;
-};
-
 // A window manager that writes the table's state anew before it gets to the
 // boss key's request to minimise (openbox did, now and then, with the state
 // read back empty for a moment): the window system reports the table's state
@@ -144,7 +116,7 @@ TEST_P(BossKey, AStateReportedBeforeTheWindowManagerMinimisesDoesNotBringTheTabl
     const QList<uint32_t> state = Desktop::NetWmState(Table());
     ASSERT_FALSE(state.isEmpty()) << "the full-screen table has no _NET_WM_STATE";
     {
-        StateReports reports(f->Widget()->windowHandle());
+        mjtest::StateReports reports(f->Widget()->windowHandle());
         Desktop::WindowManagerPaused paused;
         Desktop::PressF1();
         ASSERT_TRUE(mjtest::PumpUntil([&] { return f->WindowState() == 1 && mj::BossKey; }));

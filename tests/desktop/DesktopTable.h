@@ -11,7 +11,9 @@
 #include "platform/Gbk.h"
 #include "platform/Screen.h"
 
+#include <QEvent>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
 #include <QStyleHints>
 #include <QWindow>
@@ -286,5 +288,33 @@ protected:
     INSTANTIATE_TEST_SUITE_P(Screen, fixture,                                                                      \
                              ::testing::Values(std::make_tuple(::mjtest::ScaleOfTheDesktop(), uint8_t{1})),       \
                              [](const auto&) { return std::string("OwnMask1"); })
+
+// Counts the states the window system reports for a window while it lives:
+// all of them, and those that are not minimised.
+class StateReports : public QObject {
+public:
+    explicit StateReports(QWindow* window) : window_(window) { window_->installEventFilter(this); }
+    ~StateReports() override
+    {
+        if (window_)
+            window_->removeEventFilter(this);
+    }
+    int all = 0;
+    int notMinimised = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (watched == window_ && e->type() == QEvent::WindowStateChange && e->spontaneous()) {
+            ++all;
+            if (!(window_->windowStates() & Qt::WindowMinimized))
+                ++notMinimised;
+        }
+        return false;
+    }
+
+private:
+    QPointer<QWindow> window_;
+};
 
 } // namespace mjtest

@@ -63,29 +63,6 @@ TEST_P(WaylandSession, WithNoPlatformNamedTheClientRunsThroughXWaylandAndCoversT
 
 MJ_DESKTOP_CASES(WaylandSession);
 
-// Counts the states the window system reports for a window while it lives.
-class StateReports : public QObject {
-public:
-    explicit StateReports(QWindow* window) : window_(window) { window_->installEventFilter(this); }
-    ~StateReports() override
-    {
-        if (window_)
-            window_->removeEventFilter(this);
-    }
-    int count = 0;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* e) override
-    {
-        if (watched == window_ && e->type() == QEvent::WindowStateChange && e->spontaneous())
-            ++count;
-        return false;
-    }
-
-private:
-    QPointer<QWindow> window_;
-};
-
 double ProcessSeconds()
 {
     timespec t{};
@@ -204,7 +181,7 @@ protected:
     void ExpectIdle(const char* when)
     {
         SCOPED_TRACE(when);
-        StateReports reports(Window());
+        mjtest::StateReports reports(Window());
         const double cpuBefore = ProcessSeconds();
         QElapsedTimer wall;
         wall.start();
@@ -213,7 +190,7 @@ protected:
         QTimer::singleShot(1500, &loop, &QEventLoop::quit);
         loop.exec();
         const double share = (ProcessSeconds() - cpuBefore) / (double(wall.elapsed()) / 1000);
-        EXPECT_LE(reports.count, 4) << "state reports in " << wall.elapsed() << " ms; " << State();
+        EXPECT_LE(reports.all, 4) << "state reports in " << wall.elapsed() << " ms; " << State();
         EXPECT_LT(share, 0.5) << "of a core; " << State();
     }
 };
