@@ -1167,7 +1167,11 @@ void RestThePointerAt(QPoint global)
 // such a press takes, then takes in what came meanwhile.
 void TakenOrLetThroughLater(const std::function<bool()>& seen, const char* after)
 {
-    if (!TakenByTheApplication())
+    // An application on Qt's Wayland platform takes no events from the X
+    // server: no mark reaches it, and the time a press may take is all
+    // there is to wait.
+    const bool onX11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>() != nullptr;
+    if (onX11 && !TakenByTheApplication())
         ADD_FAILURE() << "the application took in no events after " << after;
     if (seen())
         return;
@@ -1178,7 +1182,7 @@ void TakenOrLetThroughLater(const std::function<bool()>& seen, const char* after
         pollfd none{-1, 0, 0};
         poll(&none, 0, 5);
     }
-    if (!seen())
+    if (!seen() && onX11)
         TakenByTheApplication();
 }
 

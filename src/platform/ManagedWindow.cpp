@@ -569,14 +569,12 @@ void ManagedWindow::KeepStaysOnTopWindowsAbove()
         QWidget* widget;
         uint64_t asked;
     };
-    // Only while the program has the keyboard: the restacks of another
-    // program the player went to are not answered (a raise then would take
-    // the keyboard back from it under xfwm4).
-    const WId keyboard = KeyboardWindow();
-    if (std::none_of(AllWindows().begin(), AllWindows().end(), [keyboard](ManagedWindow* w) {
-            return keyboard && w->Window() && w->Window()->windowHandle()
-                && w->Window()->windowHandle()->winId() == keyboard;
-        }))
+    // Only while a window of the program is the active one: the restacks
+    // of another program the player went to are not answered (a raise then
+    // brings the main window and its windows back above that program under
+    // xfwm4).
+    const WId active = ActiveWindow();
+    if (!active || !OwnWindow(active))
         return;
     const QList<WId> stacking = StackingOrder();
     std::vector<Shown> onTop;

@@ -125,10 +125,11 @@
 //   the others       raises each, lowest first (a raise each of them grants a window of the
 //                    program that has the keyboard)
 //
-// The restacks are answered only while a window of the program has the
-// keyboard (the X server's input focus): a raise while another program has
-// it would take the keyboard back from that program under xfwm4, and the
-// windows that stay on top are above other programs anyway.
+// The restacks are answered only while a window of the program is the
+// window manager's active window (_NET_ACTIVE_WINDOW): a raise while another
+// program is active brings the main window and its windows back above that
+// program under xfwm4, and the windows that stay on top are above other
+// programs anyway.
 // The restacks of a burst (the program's own raises come back as one) are
 // looked at once, SettleMs after the first, and an answer is looked at again
 // LookAgainMs after it even when nothing was restacked (kwin_x11, still busy

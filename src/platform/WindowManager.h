@@ -74,9 +74,9 @@ void FollowThePlayer(std::function<void()> acted);
 // own request). Nothing off the X11 platform.
 void StackJustBelow(WId window, WId sibling);
 
-// The window the X server has the keyboard in now (0 for none, or off the
-// X11 platform).
-WId KeyboardWindow();
+// The window the window manager has made the active one
+// (_NET_ACTIVE_WINDOW); 0 for none, or off the X11 platform.
+WId ActiveWindow();
 
 // The top-level windows the window manager stacks, bottom first
 // (_NET_CLIENT_LIST_STACKING); empty without one, or off the X11 platform.
