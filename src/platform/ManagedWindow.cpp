@@ -616,6 +616,22 @@ void ManagedWindow::KeepStaysOnTopWindowsAbove()
     // that is still busy with the player's click may pass over the answer
     // (kwin_x11).
     restackCheck_.start(LookAgainMs);
+    if (IsXfwm4()) {
+        // xfwm4 activates a window the program raises (but the one it
+        // raised last), which would take the keyboard from the window the
+        // player is at, or from the program the player just went to. A
+        // window stacked above a sibling is not activated: each is stacked
+        // just above the one under it, the lowest just above the program's
+        // highest other window.
+        WId under = highestOther >= 0 ? stacking[highestOther] : 0;
+        for (const Shown& shown : onTop) {
+            const WId id = shown.widget->windowHandle()->winId();
+            if (under)
+                StackJustAbove(id, under);
+            under = id;
+        }
+        return;
+    }
     if (!IsKwin()) {
         // Raised lowest first, each comes above the one before.
         for (const Shown& shown : onTop)

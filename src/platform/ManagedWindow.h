@@ -122,6 +122,11 @@
 //                    with it and puts the main window's other windows back just above the main
 //                    window in the order they came to belong to it, so of several windows raised
 //                    one after the other only the last would stay above the rest
+//   xfwm4            stacks each, lowest first, just above the one under it, the lowest just
+//                    above the program's highest other window (a request that names the
+//                    sibling): xfwm4 activates a window the program raises (but the one it
+//                    raised last), which would take the keyboard from the window the player
+//                    is at, or from the program the player has just gone to
 //   the others       raises each, lowest first (a raise each of them grants a window of the
 //                    program that has the keyboard)
 //

@@ -196,6 +196,18 @@ Followed& FollowedEvents()
     return *filter;
 }
 
+// Sends the window manager an event on the program's behalf, through the
+// root window, where it takes its requests.
+void SendToWindowManager(xcb_connection_t* c, const void* event)
+{
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    if (!screen)
+        return;
+    xcb_send_event(c, 0, screen->root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   static_cast<const char*>(event));
+    xcb_flush(c);
+}
+
 } // namespace
 
 void ChooseWindowSystem(int argc, char** argv)
@@ -275,9 +287,6 @@ void StackJustBelow(WId window, WId sibling)
     xcb_connection_t* c = Connection();
     if (!c)
         return;
-    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
-    if (!screen)
-        return;
     xcb_client_message_event_t message{};
     message.response_type = XCB_CLIENT_MESSAGE;
     message.format = 32;
@@ -286,10 +295,27 @@ void StackJustBelow(WId window, WId sibling)
     message.data.data32[0] = 1; // the program's own request
     message.data.data32[1] = static_cast<uint32_t>(sibling);
     message.data.data32[2] = XCB_STACK_MODE_BELOW;
-    xcb_send_event(c, 0, screen->root,
-                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char*>(&message));
-    xcb_flush(c);
+    SendToWindowManager(c, &message);
+}
+
+void StackJustAbove(WId window, WId sibling)
+{
+    xcb_connection_t* c = Connection();
+    const xcb_screen_t* screen = c ? xcb_setup_roots_iterator(xcb_get_setup(c)).data : nullptr;
+    if (!screen)
+        return;
+    // The window manager has put each window in a frame of its own, so the
+    // two are no siblings for the X server, which would refuse the request
+    // made of it: the request goes to the window manager as the one the X
+    // server would have passed on.
+    xcb_configure_request_event_t request{};
+    request.response_type = XCB_CONFIGURE_REQUEST;
+    request.stack_mode = XCB_STACK_MODE_ABOVE;
+    request.parent = screen->root;
+    request.window = static_cast<xcb_window_t>(window);
+    request.sibling = static_cast<xcb_window_t>(sibling);
+    request.value_mask = XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE;
+    SendToWindowManager(c, &request);
 }
 
 void FollowTheWindows(std::function<void(WId, WindowNews)> seen)

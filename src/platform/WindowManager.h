@@ -74,6 +74,11 @@ void FollowThePlayer(std::function<void()> acted);
 // own request). Nothing off the X11 platform.
 void StackJustBelow(WId window, WId sibling);
 
+// Asks the window manager to stack a top-level window of the program just
+// above another one of the program (a ConfigureRequest that names the
+// sibling, as ICCCM has a client send it). Nothing off the X11 platform.
+void StackJustAbove(WId window, WId sibling);
+
 // The window the window manager has made the active one
 // (_NET_ACTIVE_WINDOW); 0 for none, or off the X11 platform.
 WId ActiveWindow();

@@ -106,7 +106,8 @@ TEST_P(StaysOnTop, WithTheChatWindowOpenTheBreakUpNoticeStaysAboveTheHistoryAndI
 }
 
 // 聊天 open, then 战绩 opened over it and clicked: 聊天 stays above it, and
-// where the two windows meet the screen shows 聊天.
+// where the two windows meet the screen shows 聊天. Putting 聊天 back above
+// 战绩 gives 聊天 no keyboard: 战绩, clicked by the player, keeps it.
 TEST_P(StaysOnTop, TheChatWindowStaysAboveTheScoreSheetOpenedAndClickedAfterIt)
 {
     const mjtest::Opened& chat = mjtest::WindowNamed("聊天");
@@ -123,12 +124,19 @@ TEST_P(StaysOnTop, TheChatWindowStaysAboveTheScoreSheetOpenedAndClickedAfterIt)
             && (both.isEmpty() || Desktop::WindowAt(both.center()) == Desktop::WindowOf(talk.Widget()));
     };
     EXPECT_TRUE(mjtest::PumpUntil(chatAbove)) << "with 战绩 opened, " << ShownAt(both.center(), talk, sheet);
+    // What the window manager did with the restack has reached it.
+    ASSERT_TRUE(Desktop::CaughtUp());
+    EXPECT_NE(Desktop::ActiveWindow(), Desktop::WindowOf(talk.Widget())) << "with 战绩 opened, 聊天 is active";
 
     const std::optional<QPoint> onTheSheet = OwnSurface(sheet, Desktop::Placed(talk.Widget()));
     ASSERT_TRUE(onTheSheet) << Where(sheet) << "; " << Where(talk);
     Desktop::Click(*onTheSheet);
     ASSERT_TRUE(Desktop::CaughtUp());
     EXPECT_TRUE(mjtest::PumpUntil(chatAbove)) << "after a click on 战绩, " << ShownAt(both.center(), talk, sheet);
+    ASSERT_TRUE(Desktop::CaughtUp());
+    EXPECT_EQ(Desktop::ActiveWindow(), Desktop::WindowOf(sheet.Widget()))
+        << "after a click on 战绩, " << Where(sheet) << "; " << Where(talk) << " (" << Desktop::WindowOf(talk.Widget())
+        << ")";
     Shot(QStringLiteral("chat-over-the-score-sheet"));
 
     for (const mjtest::Opened* w : {&scores, &chat}) {
