@@ -1054,12 +1054,12 @@ void MovePointer(QPoint global)
 
 namespace {
 
-// Counts the mouse button events of one kind (presses or releases) that
+// Counts the pointer's events of one kind (presses, releases or moves) that
 // reach the application from the window system while it lives.
-class ButtonEventsSeen : public QObject {
+class PointerEventsSeen : public QObject {
 public:
-    explicit ButtonEventsSeen(QEvent::Type type) : type_(type) { QCoreApplication::instance()->installEventFilter(this); }
-    ~ButtonEventsSeen() override { QCoreApplication::instance()->removeEventFilter(this); }
+    explicit PointerEventsSeen(QEvent::Type type) : type_(type) { QCoreApplication::instance()->installEventFilter(this); }
+    ~PointerEventsSeen() override { QCoreApplication::instance()->removeEventFilter(this); }
     int count = 0;
 
 protected:
@@ -1191,7 +1191,7 @@ void TakenOrLetThroughLater(const std::function<bool()>& seen, const char* after
 void Click(QPoint global)
 {
     for (int attempt = 1;; ++attempt) {
-        ButtonEventsSeen seen(QEvent::MouseButtonPress);
+        PointerEventsSeen seen(QEvent::MouseButtonPress);
         // As a player's hand does it: the pointer comes to rest on the place
         // before the button goes down, and the window manager has taken the
         // press before the button comes up; some window managers (mutter)
@@ -1229,7 +1229,7 @@ void Click(QPoint global)
 
 void Tap(QPoint global)
 {
-    ButtonEventsSeen released(QEvent::MouseButtonRelease);
+    PointerEventsSeen released(QEvent::MouseButtonRelease);
     RestThePointerAt(global);
     Fake(XCB_BUTTON_PRESS, 1);
     Fake(XCB_BUTTON_RELEASE, 1);
@@ -1242,22 +1242,33 @@ void Tap(QPoint global)
 
 void Drag(QPoint from, QPoint to, uint8_t otherButton)
 {
-    ButtonEventsSeen pressed(QEvent::MouseButtonPress);
+    PointerEventsSeen pressed(QEvent::MouseButtonPress);
     RestThePointerAt(from);
     Fake(XCB_BUTTON_PRESS, 1);
     Flush();
     if (!SyncWithWindowManager())
         ADD_FAILURE() << "the window manager did not answer after a press";
     TakenOrLetThroughLater([&] { return pressed.count > 0; }, "a press");
+    // The application that took the press holds the pointer until the
+    // release, and each step reaches it.
+    const bool heldByTheApplication = pressed.count > 0;
     // What the application asked of the window manager on the press has
     // been handled before the pointer moves; each step of the pointer has
     // been taken by the application, and what it asked then handled, before
     // the next, as a player's hand moves at a pace the desktop follows.
+    // (A compositor that hands the pointer on to XWayland may let a step
+    // through after it answered the probe; a step it places against a
+    // window it has not yet moved for the step before comes to the
+    // application off by that move.)
     CaughtUp();
     constexpr int Steps = 5;
     for (int k = 1; k <= Steps; ++k) {
         const QPoint at = from + (to - from) * k / Steps;
+        PointerEventsSeen moved(QEvent::MouseMove);
         Fake(XCB_MOTION_NOTIFY, 0, static_cast<int16_t>(at.x()), static_cast<int16_t>(at.y()));
+        Flush();
+        if (heldByTheApplication)
+            TakenOrLetThroughLater([&] { return moved.count > 0; }, "a step of the pointer");
         CaughtUp();
         CaughtUp();
         if (otherButton != 0 && k == Steps / 2) {
