@@ -525,14 +525,18 @@ QRect WorkArea(xcb_atom_t workarea)
 // Returns once the window manager has handled every event the server gave
 // it before now (the clicks and keys sent so far among them): the probe, a
 // window it manages, asks it for another size, and it answers that request
-// in the order of its events. False when no answer came.
-bool SyncWithWindowManager()
+// in the order of its events. False when no answer came. The events the
+// tests' connection takes meanwhile go to `seen`, if given.
+bool SyncWithWindowManager(const std::function<void(const xcb_generic_event_t*)>& seen = {})
 {
     Connection& x = X();
     if (g_probe == XCB_WINDOW_NONE)
         return false;
-    while (xcb_generic_event_t* e = xcb_poll_for_event(x.c))
+    while (xcb_generic_event_t* e = xcb_poll_for_event(x.c)) {
+        if (seen)
+            seen(e);
         free(e);
+    }
     g_probeSize = g_probeSize == 1 ? 2 : 1;
     const uint32_t size[] = {g_probeSize, g_probeSize};
     xcb_configure_window(x.c, g_probe, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, size);
@@ -542,6 +546,8 @@ bool SyncWithWindowManager()
         while (xcb_generic_event_t* e = xcb_poll_for_event(x.c)) {
             const auto* c = reinterpret_cast<xcb_configure_notify_event_t*>(e);
             const bool answered = (e->response_type & 0x7F) == XCB_CONFIGURE_NOTIFY && c->window == g_probe;
+            if (seen)
+                seen(e);
             free(e);
             if (answered)
                 return true;
@@ -1334,8 +1340,19 @@ void AltTab()
     // and a player presses them again. The other window managers take the
     // keys themselves and have their switcher up once they have handled
     // them (the wait for the window manager below).
+    // The first key the tests send makes the X server's test keyboard the
+    // core keyboard, and every program hears of a new keyboard: xfwm4 then
+    // lets go of all its key grabs and takes its key bindings again from its
+    // settings service over the message bus before it grabs them anew. Keys
+    // pressed meanwhile go to the window with the keyboard, the desktop does
+    // nothing, and a player, who sees no switcher, presses them again. Such
+    // a press took no grab of the keyboard at all. (A Wayland compositor
+    // takes the keys before they reach any X server: no grab tells of them.)
     const qint64 limit = Manager() == "kwin_x11" ? 10000 : 0;
-    for (int attempt = 1;; ++attempt) {
+    const bool grabsTheKeys = Manager() != WaylandCompositor;
+    QElapsedTimer pressing;
+    pressing.start();
+    for (int switcherMissed = 0;;) {
         // The focus events on the root window tell of each grab of the
         // keyboard and its end: the grab held on Alt+Tab ends as Tab goes
         // up, and a switcher that starts later grabs the keyboard again.
@@ -1348,35 +1365,47 @@ void AltTab()
         Fake(XCB_KEY_PRESS, tab);
         Fake(XCB_KEY_RELEASE, tab);
         Flush();
-        bool ended = false, again = false;
+        bool grabbed = false, ended = false, again = false;
+        const auto grabs = [&](const xcb_generic_event_t* e) {
+            const uint8_t type = e->response_type & 0x7F;
+            if (type != XCB_FOCUS_IN && type != XCB_FOCUS_OUT)
+                return;
+            const uint8_t mode = reinterpret_cast<const xcb_focus_in_event_t*>(e)->mode;
+            if (mode == XCB_NOTIFY_MODE_GRAB) {
+                again = again || ended;
+                grabbed = true;
+            } else if (mode == XCB_NOTIFY_MODE_UNGRAB) {
+                ended = true;
+            }
+        };
         pollfd pfd{xcb_get_file_descriptor(x.c), POLLIN, 0};
         QElapsedTimer held;
         held.start();
         for (;;) {
             while (xcb_generic_event_t* e = xcb_poll_for_event(x.c)) {
-                const uint8_t type = e->response_type & 0x7F;
-                if (type == XCB_FOCUS_IN || type == XCB_FOCUS_OUT) {
-                    const uint8_t mode = reinterpret_cast<xcb_focus_in_event_t*>(e)->mode;
-                    if (mode == XCB_NOTIFY_MODE_UNGRAB)
-                        ended = true;
-                    else if (mode == XCB_NOTIFY_MODE_GRAB && ended)
-                        again = true;
-                }
+                grabs(e);
                 free(e);
             }
             const qint64 left = limit - held.elapsed();
             if (again || left <= 0 || poll(&pfd, 1, static_cast<int>(left)) <= 0)
                 break;
         }
-        xcb_change_window_attributes(x.c, x.screen->root, XCB_CW_EVENT_MASK, &none);
         // The window manager has taken Tab before Alt goes up and the
-        // choice is made.
-        SyncWithWindowManager();
+        // choice is made; the grab taken on the press has come by then.
+        SyncWithWindowManager(grabs);
+        xcb_change_window_attributes(x.c, x.screen->root, XCB_CW_EVENT_MASK, &none);
         Fake(XCB_KEY_RELEASE, alt);
         Flush();
         if (!SyncWithWindowManager())
             ADD_FAILURE() << "the window manager did not answer after Alt+Tab";
-        if (limit == 0 || again || attempt == 3)
+        if (grabsTheKeys && !grabbed && pressing.elapsed() < StartLimitMs) {
+            std::fprintf(stderr, "%s took no grab of the keyboard on Alt+Tab; Alt+Tab again\n", Manager().c_str());
+            // At a player's pace.
+            pollfd nothing{-1, 0, 0};
+            poll(&nothing, 0, 100);
+            continue;
+        }
+        if (limit == 0 || again || ++switcherMissed == 3)
             return;
         std::fprintf(stderr, "%s's switcher did not take the keyboard within %lld ms; Alt+Tab again\n",
                      Manager().c_str(), static_cast<long long>(held.elapsed()));
