@@ -1437,7 +1437,7 @@ bool Minimised(const QWidget* window)
     return WmState(WindowOf(window)) == static_cast<int>(IconicState);
 }
 
-double InSight(const QWidget* window)
+double InSight(const QWidget* window, const QList<uint32_t>& mayCover)
 {
     const uint32_t id = WindowOf(window);
     const Placement own = PlacedOf(id);
@@ -1448,6 +1448,8 @@ double InSight(const QWidget* window)
         return 0;
     std::vector<QRect> above;
     for (qsizetype i = stack.indexOf(id) + 1; i < stack.size(); ++i) {
+        if (mayCover.contains(stack[i]))
+            continue;
         const Placement frame = PlacedOf(FrameOf(stack[i]));
         if (frame.viewable && WmState(stack[i]) != static_cast<int>(IconicState))
             above.push_back(frame.rect);
@@ -1595,6 +1597,35 @@ QStringList StateRequests::AddedTo(uint32_t window)
                           : QString::number(state));
     }
     return names;
+}
+
+Restacks::Restacks() : c_(xcb_connect(nullptr, nullptr))
+{
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c_)).data;
+    const uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    if (screen)
+        xcb_change_window_attributes(c_, screen->root, XCB_CW_EVENT_MASK, &events);
+    stacking_ = Atom(c_, "_NET_CLIENT_LIST_STACKING");
+}
+
+Restacks::~Restacks()
+{
+    xcb_disconnect(c_);
+}
+
+int Restacks::Count()
+{
+    if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
+        free(xcb_get_input_focus_reply(x11->connection(), xcb_get_input_focus(x11->connection()), nullptr));
+    WaitForWindowManager();
+    free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr));
+    while (xcb_generic_event_t* e = xcb_poll_for_event(c_)) {
+        if ((e->response_type & 0x7F) == XCB_PROPERTY_NOTIFY
+            && reinterpret_cast<const xcb_property_notify_event_t*>(e)->atom == stacking_)
+            ++count_;
+        free(e);
+    }
+    return count_;
 }
 
 void ActivateFromTaskbar(uint32_t window)

@@ -176,9 +176,9 @@ uint32_t WindowOf(const QWidget* window);
 // window managers keep a minimised window mapped).
 bool Minimised(const QWidget* window);
 // The part of the window (0 to 1) that is on the screen and not covered by
-// any window the window manager shows above it (the panels among them); 0
-// when it is minimised or unmapped.
-double InSight(const QWidget* window);
+// any window the window manager shows above it (the panels among them) but
+// those of `mayCover`; 0 when it is minimised or unmapped.
+double InSight(const QWidget* window, const QList<uint32_t>& mayCover = {});
 // Where the window is on the screen, its frame left out.
 QRect Placed(const QWidget* window);
 // The client window the window manager shows at a screen point, above any
@@ -219,6 +219,24 @@ public:
 private:
     xcb_connection_t* c_;
     std::vector<std::pair<uint32_t, uint32_t>> seen_; // window, state
+};
+// The window manager's changes of its stacking order (the root window's
+// _NET_CLIENT_LIST_STACKING written anew), from the moment this is made:
+// read from a connection of its own to the X server.
+class Restacks {
+public:
+    Restacks();
+    ~Restacks();
+    Restacks(const Restacks&) = delete;
+    Restacks& operator=(const Restacks&) = delete;
+    // How many so far, once what the program asked before has reached the
+    // X server and the window manager has handled it.
+    int Count();
+
+private:
+    xcb_connection_t* c_;
+    uint32_t stacking_ = 0;
+    int count_ = 0;
 };
 // The root window as the screen shows it.
 QImage Screenshot();

@@ -54,7 +54,7 @@ ManagedWindow::ManagedWindow(Form& form, QWidget* window) : form_(form), window_
 {
     AllWindows().push_back(this);
     restackCheck_.setSingleShot(true);
-    connect(&restackCheck_, &QTimer::timeout, this, [this] { KeepStaysOnTopWindowsAbove(); });
+    connect(&restackCheck_, &QTimer::timeout, this, [this] { PutTheWindowsInOrder(); });
     sinceMade_.start();
 }
 
@@ -143,10 +143,16 @@ void ManagedWindow::MakeMain()
     });
     // Told of every mapping of and press in a window, in the same order.
     FollowTheWindows([](WId window, WindowNews what) {
-        if (g_main && what == WindowNews::Mapped)
+        if (g_main && what == WindowNews::Mapped) {
             g_main->WindowMapped(window);
-        else if (g_main)
+        } else if (g_main) {
+            // The window the player clicks comes above the others, where the
+            // window manager puts it: the windows shown before stand as they
+            // are from now on.
+            for (ManagedWindow* w : AllWindows())
+                w->placedSinceShown_ = true;
             g_main->PressedIn(window);
+        }
     });
     // Told of every answer of the window manager on a window's place.
     FollowTheConfigures([](WId window) {
@@ -229,6 +235,11 @@ void ManagedWindow::Show()
     if (!Window()->isVisible()) {
         CoverTheScreen();
         ExpectTheKeyboardOnceMapped();
+        // Comes above the program's windows already shown (see
+        // PutTheWindowsInOrder).
+        static uint64_t shown = 0;
+        shownAsked_ = ++shown;
+        placedSinceShown_ = false;
         Window()->show();
     }
 }
@@ -555,19 +566,29 @@ void ManagedWindow::PlayerActed()
         restackCheck_.start(SettleMs);
 }
 
-void ManagedWindow::KeepStaysOnTopWindowsAbove()
+std::pair<int, uint64_t> ManagedWindow::PlaceInTheOrder() const
+{
+    if (StaysOnTop())
+        return {2, topMostAsked_};
+    if (!placedSinceShown_)
+        return {1, shownAsked_};
+    return {0, 0};
+}
+
+void ManagedWindow::PutTheWindowsInOrder()
 {
     // A window manager puts the windows that belong to a full-screen main
     // window in its layer and raises the one the player clicks above the
     // others, whether one of them asks to stay on top or not (openbox,
-    // metacity, marco, kwin_x11, xfwm4). When a window of the program that
-    // asks to stay on top is stacked under another window of the program,
-    // or two of them in another order than the program asked them in, the
-    // program puts those that ask back above the others, in that order.
+    // metacity, marco, kwin_x11, xfwm4), and some put a window the program
+    // shows under the others (kwin_x11 with a window that stays on top
+    // open). The program puts its windows back in order: the others as
+    // they stand but those shown since, above them in the order shown, and
+    // those that ask to stay on top above all, in the order asked.
     struct Shown {
         qsizetype at;
-        QWidget* widget;
-        uint64_t asked;
+        ManagedWindow* w;
+        WId id;
     };
     // Only while a window of the program is the active one: the restacks
     // of another program the player went to are not answered (a raise then
@@ -577,28 +598,46 @@ void ManagedWindow::KeepStaysOnTopWindowsAbove()
     if (!active || !OwnWindow(active))
         return;
     const QList<WId> stacking = StackingOrder();
-    std::vector<Shown> onTop;
-    qsizetype highestOther = -1;
+    std::vector<Shown> shown;
+    qsizetype mainAt = -1;
+    WId mainId = 0;
     for (ManagedWindow* w : AllWindows()) {
         QWidget* widget = w->Window();
         if (w->dismantled_ || !widget || !widget->isVisible() || !widget->windowHandle()
             || (w->QtState() & Qt::WindowMinimized))
             continue;
-        const qsizetype at = stacking.indexOf(widget->windowHandle()->winId());
+        const WId id = widget->windowHandle()->winId();
+        const qsizetype at = stacking.indexOf(id);
         if (at < 0)
             continue;
-        if (w->StaysOnTop())
-            onTop.push_back({at, widget, w->topMostAsked_});
-        else
-            highestOther = std::max(highestOther, at);
+        if (w->IsMain()) {
+            mainAt = at;
+            mainId = id;
+        } else {
+            shown.push_back({at, w, id});
+        }
     }
-    // In place: all of them above every other window of the program, in the
-    // order they were asked to stay on top.
-    std::sort(onTop.begin(), onTop.end(), [](const Shown& a, const Shown& b) { return a.at < b.at; });
-    const auto byAsking = [](const Shown& a, const Shown& b) { return a.asked < b.asked; };
-    if (onTop.empty() || (onTop.front().at > highestOther && std::is_sorted(onTop.begin(), onTop.end(), byAsking)))
-        return;
-    std::stable_sort(onTop.begin(), onTop.end(), byAsking);
+    std::sort(shown.begin(), shown.end(), [](const Shown& a, const Shown& b) { return a.at < b.at; });
+    std::vector<Shown> wanted = shown;
+    std::stable_sort(wanted.begin(), wanted.end(), [](const Shown& a, const Shown& b) {
+        return a.w->PlaceInTheOrder() < b.w->PlaceInTheOrder();
+    });
+    // The first window out of its place, bottom first; a window that stays
+    // on top under the main window is out of place too.
+    std::size_t from = 0;
+    while (from < shown.size() && shown[from].w == wanted[from].w)
+        ++from;
+    if (from == shown.size()) {
+        const auto under = std::find_if(shown.begin(), shown.end(),
+                                        [&](const Shown& s) { return s.w->StaysOnTop() && s.at < mainAt; });
+        if (under == shown.end()) {
+            // In place: a window shown since is placed from now on.
+            for (const Shown& s : shown)
+                s.w->placedSinceShown_ = true;
+            return;
+        }
+        from = 0;
+    }
     // A window manager that stacks them back each time is answered at most
     // MostRaises times within RaisesWithinMs, then again once the oldest of
     // those answers is that old, or at the player's next press: never a
@@ -620,33 +659,32 @@ void ManagedWindow::KeepStaysOnTopWindowsAbove()
         // xfwm4 activates a window the program raises (but the one it
         // raised last), which would take the keyboard from the window the
         // player is at, or from the program the player just went to. A
-        // window stacked above a sibling is not activated: each is stacked
-        // just above the one under it, the lowest just above the program's
-        // highest other window.
-        WId under = highestOther >= 0 ? stacking[highestOther] : 0;
-        for (const Shown& shown : onTop) {
-            const WId id = shown.widget->windowHandle()->winId();
+        // window stacked above a sibling is not activated: each window out
+        // of its place is stacked just above the one it belongs over.
+        WId under = from > 0 ? wanted[from - 1].id : mainId;
+        for (std::size_t i = from; i < wanted.size(); ++i) {
             if (under)
-                StackJustAbove(id, under);
-            under = id;
+                StackJustAbove(wanted[i].id, under);
+            under = wanted[i].id;
         }
         return;
     }
     if (!IsKwin()) {
         // Raised lowest first, each comes above the one before.
-        for (const Shown& shown : onTop)
-            shown.widget->raise();
+        for (std::size_t i = from; i < wanted.size(); ++i)
+            wanted[i].w->Window()->raise();
         return;
     }
     // kwin_x11 raises a window's main window with it, and then puts the main
     // window's other windows just above the main window in the order they
-    // came to belong to it, whatever their order before: of several windows
-    // raised one after the other only the last stays above the rest. So the
+    // came to belong to it (the order they were mapped), whatever their
+    // order before: of several windows raised one after the other only the
+    // last stays above the rest, and the others stand newest lowest. So the
     // highest is raised, and each of the others is stacked just below the
     // one above it, which keeps them all above the main window.
-    onTop.back().widget->raise();
-    for (auto it = onTop.rbegin() + 1; it != onTop.rend(); ++it)
-        StackJustBelow((*it).widget->windowHandle()->winId(), (*(it - 1)).widget->windowHandle()->winId());
+    wanted.back().w->Window()->raise();
+    for (std::size_t i = wanted.size() - 1; i-- > 0;)
+        StackJustBelow(wanted[i].id, wanted[i + 1].id);
 }
 
 void ManagedWindow::TakeDownWhatWasLeftUp()
@@ -693,10 +731,13 @@ bool ManagedWindow::TheLineHasTheFocus() const
 void ManagedWindow::ActivateFor(WId window)
 {
     // Asked of the window system for the window itself: the program may
-    // still take the window for the active one.
+    // still take the window for the active one. On X11 with the X server's
+    // time of now: the window manager's move of the keyboard that this
+    // answers is stamped later than anything the program has seen.
     if (ManagedWindow* w = OwnWindow(window))
-        if (QWindow* handle = w->Window()->windowHandle())
-            handle->requestActivate();
+        if (!ActivateNow(window))
+            if (QWindow* handle = w->Window()->windowHandle())
+                handle->requestActivate();
 }
 
 void ManagedWindow::WindowMapped(WId window)

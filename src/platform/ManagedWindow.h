@@ -228,6 +228,7 @@
 #include <cstdint>
 #include <deque>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace mj {
@@ -307,7 +308,10 @@ private:
     // The main window's (see Staying on top above).
     void StackingChanged();
     void PlayerActed();
-    void KeepStaysOnTopWindowsAbove();
+    void PutTheWindowsInOrder();
+    // Where the window belongs in the order of the program's windows, lowest
+    // first: the others, those shown since, those that stay on top.
+    std::pair<int, uint64_t> PlaceInTheOrder() const;
     void TakeDownWhatWasLeftUp();
     // The main window's (see The keyboard back to the line above).
     void KeyboardBackToTheLine(WId window, bool arrived);
@@ -358,6 +362,11 @@ private:
     // When the window last asked to stay on top, in the order of all the
     // program's windows' asking.
     uint64_t topMostAsked_ = 0;
+    // When the program last showed the window, in the order of all the
+    // program's windows' showing, and whether it has stood above the
+    // windows shown before it (or the player pressed in a window) since.
+    uint64_t shownAsked_ = 0;
+    bool placedSinceShown_ = true;
     struct Drag {
         QPointF pressedAt;
         Qt::MouseButton button;

@@ -52,6 +52,10 @@ public:
     std::function<void()> playerActed;
     std::function<void(WId, WindowNews)> windowSeen;
     xcb_atom_t stackingAtom = XCB_ATOM_NONE;
+    // The property the program writes on a window of its own for the X
+    // server's time of now, and the windows waiting for it to activate them.
+    xcb_atom_t timeAtom = XCB_ATOM_NONE;
+    QList<WId> toActivate;
     // The major opcode of the XInput extension, whose presses Qt takes; 0
     // when unknown.
     uint8_t inputOpcode = 0;
@@ -80,6 +84,10 @@ public:
         }
         if (kind == XCB_PROPERTY_NOTIFY) {
             const auto* p = static_cast<const xcb_property_notify_event_t*>(message);
+            if (timeAtom != XCB_ATOM_NONE && p->atom == timeAtom && toActivate.removeOne(WId(p->window))) {
+                Activate(p->window, p->time);
+                return false;
+            }
             if (stackingChanged && stackingAtom != XCB_ATOM_NONE && p->atom == stackingAtom)
                 QMetaObject::invokeMethod(
                     qGuiApp,
@@ -126,6 +134,10 @@ public:
             Qt::QueuedConnection);
         return false;
     }
+
+    // The request to activate the window, with the X server's time the
+    // property's change was stamped with.
+    static void Activate(xcb_window_t window, xcb_timestamp_t time);
 
     void PlayerActed()
     {
@@ -206,6 +218,37 @@ void SendToWindowManager(xcb_connection_t* c, const void* event)
     xcb_send_event(c, 0, screen->root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    static_cast<const char*>(event));
     xcb_flush(c);
+}
+
+void Followed::Activate(xcb_window_t window, xcb_timestamp_t time)
+{
+    xcb_connection_t* c = Connection();
+    const xcb_screen_t* screen = c ? xcb_setup_roots_iterator(xcb_get_setup(c)).data : nullptr;
+    if (!screen)
+        return;
+    const xcb_atom_t activeAtom = Atom(c, "_NET_ACTIVE_WINDOW");
+    const QByteArray supported = Property(c, screen->root, Atom(c, "_NET_SUPPORTED"), XCB_ATOM_ATOM, 1024);
+    bool managerActivates = false;
+    for (qsizetype at = 0; at + qsizetype(sizeof(xcb_atom_t)) <= supported.size(); at += sizeof(xcb_atom_t)) {
+        xcb_atom_t atom = XCB_ATOM_NONE;
+        memcpy(&atom, supported.constData() + at, sizeof atom);
+        managerActivates = managerActivates || atom == activeAtom;
+    }
+    if (!managerActivates) {
+        xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, window, time);
+        xcb_flush(c);
+        return;
+    }
+    Reply<xcb_get_input_focus_reply_t> focus(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr), &free);
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
+    message.type = activeAtom;
+    message.data.data32[0] = 1; // the program's own request
+    message.data.data32[1] = time;
+    message.data.data32[2] = focus ? focus->focus : xcb_window_t(XCB_WINDOW_NONE);
+    SendToWindowManager(c, &message);
 }
 
 } // namespace
@@ -350,6 +393,25 @@ void FollowTheStacking(std::function<void()> changed)
     const uint32_t mask = (attributes ? attributes->your_event_mask : 0) | XCB_EVENT_MASK_PROPERTY_CHANGE;
     xcb_change_window_attributes(c, screen->root, XCB_CW_EVENT_MASK, &mask);
     xcb_flush(c);
+}
+
+bool ActivateNow(WId window)
+{
+    xcb_connection_t* c = Connection();
+    if (!c)
+        return false;
+    // A change of a property of the window's own comes back as an event
+    // stamped with the X server's time (see Followed): the request goes out
+    // then, without the program waiting for it.
+    Followed& followed = FollowedEvents();
+    if (followed.timeAtom == XCB_ATOM_NONE)
+        followed.timeAtom = Atom(c, "_MJ_TIME_OF_NOW");
+    if (!followed.toActivate.contains(window))
+        followed.toActivate.push_back(window);
+    xcb_change_property(c, XCB_PROP_MODE_APPEND, static_cast<xcb_window_t>(window), followed.timeAtom,
+                        XCB_ATOM_INTEGER, 32, 0, nullptr);
+    xcb_flush(c);
+    return true;
 }
 
 WId ActiveWindow()

@@ -79,6 +79,16 @@ void StackJustBelow(WId window, WId sibling);
 // sibling, as ICCCM has a client send it). Nothing off the X11 platform.
 void StackJustAbove(WId window, WId sibling);
 
+// Asks the window manager to give a top-level window of the program the
+// keyboard (_NET_ACTIVE_WINDOW, as the program's own request), stamped with
+// the X server's time of now, which the program asks of the X server first:
+// the window manager's own moves of the keyboard (Alt+Tab, a pager) carry
+// times later than any event the program has seen, and a request with an
+// earlier time is refused. Without such a window manager the X server is
+// asked to give it the keyboard. False off the X11 platform, where nothing
+// is asked.
+bool ActivateNow(WId window);
+
 // The window the window manager has made the active one
 // (_NET_ACTIVE_WINDOW); 0 for none, or off the X11 platform.
 WId ActiveWindow();

@@ -8,6 +8,14 @@
 #include "TableWindows.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QWindow>
+
+#include <atomic>
+#include <functional>
+#include <string>
+#include <thread>
 
 using namespace mj;
 namespace Desktop = mjtest::Desktop;
@@ -21,6 +29,20 @@ protected:
     {
         Desktop::Type(text);
         return mjtest::PumpUntil([&] { return f->Chat.Text() == text; });
+    }
+    // What the desktop does (Alt+Tab, a pager's request) from a thread of its
+    // own while the program takes its events as they come, as a player's
+    // program does: the program's answers meet the window manager while it
+    // is still at its own moves of the keyboard.
+    static void WhileTheProgramRuns(const std::function<void()>& desktop)
+    {
+        std::atomic<bool> done{false};
+        std::thread doing([&] {
+            desktop();
+            done = true;
+        });
+        mjtest::PumpUntil([&] { return done.load(); });
+        doing.join();
     }
 };
 
@@ -68,7 +90,8 @@ TEST_P(ChatKeyboard, BackFromAnotherProgramThroughTheChatWindowTheLineTypedGoesO
 
     // Back through 聊天, as a taskbar or a pager activates it: the keyboard
     // is in the chat line, and the line typed and Enter go out, once.
-    Desktop::ActivateFromTaskbar(Desktop::WindowOf(talk.Widget()));
+    const uint32_t talkWindow = Desktop::WindowOf(talk.Widget());
+    WhileTheProgramRuns([talkWindow] { Desktop::ActivateFromTaskbar(talkWindow); });
     Desktop::CaughtUp();
     ASSERT_TRUE(mjtest::PumpUntil([&] {
         return Desktop::ActiveWindow() == Table() && f->Chat.Widget()->hasFocus();
@@ -102,6 +125,67 @@ TEST_P(ChatKeyboard, BackFromAnotherProgramThroughTheChatWindowTheLineTypedGoesO
         ASSERT_TRUE(mjtest::PumpUntil(inTheList)) << "active window " << Desktop::ActiveWindow() << ", " << Where(talk);
         Desktop::CaughtUp();
         EXPECT_TRUE(inTheList()) << "active window " << Desktop::ActiveWindow() << ", " << Where(talk);
+    }
+}
+
+// Alt+Tab from the table, with 聊天 used just before it (opened, then a
+// click in the chat line): kwin_x11 and openbox list 聊天 as a window of its
+// own and land on it. The keyboard comes back to the chat line, and the line
+// typed before Alt+Tab and after it goes out whole, once. Several rounds, so
+// that a give-back that works only now and then fails the test.
+TEST_P(ChatKeyboard, AltTabOntoTheChatWindowLeavesTheLineTypedWhole)
+{
+    Players[0].Name = QStringLiteral("甲");
+    const mjtest::Opened& chat = mjtest::WindowNamed("聊天");
+    Form& talk = chat.window();
+    ClickOn(chat.button(*f));
+    ASSERT_TRUE(mjtest::PumpUntil([&] { return Desktop::ActiveWindow() == Desktop::WindowOf(talk.Widget()); }))
+        << Where(talk) << ", active window " << Desktop::ActiveWindow();
+    ASSERT_NO_FATAL_FAILURE(ClickInTheChatLine());
+
+    // Each time the program takes 聊天 for the window with the keyboard.
+    int landed = 0;
+    const QPointer<QWindow> talkWindow = talk.Widget()->windowHandle();
+    const QMetaObject::Connection counting =
+        QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, [&](QWindow* focus) {
+            if (focus && focus == talkWindow)
+                ++landed;
+        });
+    struct Disconnected {
+        QMetaObject::Connection c;
+        ~Disconnected() { QObject::disconnect(c); }
+    } disconnected{counting};
+
+    constexpr int Rounds = 8;
+    for (int round = 1; round <= Rounds; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const QString before = QStringLiteral("line%1 ").arg(round), after = QStringLiteral("typed on");
+        ASSERT_TRUE(TypedIntoTheLine(before)) << "the line shows " << f->Chat.Text().toStdString();
+        const int landedBefore = landed;
+        WhileTheProgramRuns([] { Desktop::AltTab(); });
+        Desktop::CaughtUp();
+        // The keyboard is back in the chat line within what a player takes to
+        // go on typing.
+        EXPECT_TRUE(mjtest::PumpUntil(
+            [&] { return Desktop::ActiveWindow() == Table() && f->Chat.Widget()->hasFocus(); }, 5000))
+            << "active window " << Desktop::ActiveWindow() << ", the table " << Table() << ", " << Where(talk)
+            << ", Alt+Tab landed on 聊天 " << landed - landedBefore << " times, the keyboard in "
+            << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString()
+                                            : std::string("none"));
+        Desktop::Type(after);
+        ASSERT_TRUE(mjtest::PumpUntil([&] { return f->Chat.Text() == before + after; }, 5000))
+            << "the line shows \"" << f->Chat.Text().toStdString() << "\"";
+        ChatMaySend = true; // the flood guard's period is over
+        Desktop::PressReturn();
+        ASSERT_TRUE(mjtest::PumpUntil([&] { return f->Chat.Text().isEmpty(); }));
+        const QList<QByteArray> sent = SentOverTicks(0);
+        ASSERT_EQ(sent.size(), 1);
+        EXPECT_EQ(sent[0].toHex(), Line(QStringLiteral("甲说道: ") + before + after));
+    }
+    // Where the window manager lists 聊天 for Alt+Tab, every round went
+    // through it: the test saw what it is about.
+    if (Desktop::Manager() == "kwin_x11" || Desktop::Manager() == "openbox") {
+        EXPECT_EQ(landed, Rounds);
     }
 }
 

@@ -105,6 +105,44 @@ TEST_P(StaysOnTop, WithTheChatWindowOpenTheBreakUpNoticeStaysAboveTheHistoryAndI
     AnswerTheNotice();
 }
 
+// Three windows that stay on top open at once (聊天, a seat's video zoomed
+// out, the break-up notice over the history). After clicks on the history
+// and on 聊天 they stand above the history in the order they asked, and
+// left alone, neither the program nor the window manager restacks them
+// again (under kwin_x11, raises of each in turn made it restack them a few
+// times a second without end).
+TEST_P(StaysOnTop, ThreeThatStayOnTopSettleInTheOrderAskedAndStayThere)
+{
+    const mjtest::Opened& chat = mjtest::WindowNamed("聊天");
+    const mjtest::Opened& zoomed = mjtest::WindowNamed("放大");
+    Form& talk = chat.window();
+    Form& video = zoomed.window();
+    ClickOn(chat.button(*f));
+    ASSERT_TRUE(mjtest::PumpUntil([&] { return AboveTheTable(talk, Table()); })) << Where(talk);
+    zoomed.prepare(*f);
+    ClickOn(zoomed.button(*f));
+    ASSERT_TRUE(mjtest::PumpUntil([&] { return StackedAbove(video, Table()); })) << Where(video);
+    BreakUp();
+    Hero& history = form<Hero>();
+    frmOtherExit& notice = form<frmOtherExit>();
+    const auto inOrder = [&] { return Over(talk, history) && Over(video, talk) && Over(notice, video); };
+    const auto where = [&] {
+        return Where(history) + "; " + Where(talk) + "; " + Where(video) + "; " + Where(notice);
+    };
+    ClickOnAndTheNoticeStaysAbove(history, "the history", "three-on-top-the-history");
+    ClickOnAndTheNoticeStaysAbove(talk, "聊天", "three-on-top-the-chat-window");
+    ASSERT_TRUE(mjtest::PumpUntil(inOrder)) << where();
+    ASSERT_TRUE(Desktop::CaughtUp());
+    ASSERT_TRUE(mjtest::PumpUntil(inOrder)) << where();
+
+    // Left alone for three seconds.
+    Desktop::Restacks restacks;
+    mjtest::PumpUntil([] { return false; }, 3000);
+    EXPECT_LE(restacks.Count(), 1) << "restacked with nothing done; " << where();
+    EXPECT_TRUE(inOrder()) << where();
+    AnswerTheNotice();
+}
+
 // 聊天 open, then 战绩 opened over it and clicked: 聊天 stays above it, and
 // where the two windows meet the screen shows 聊天. Putting 聊天 back above
 // 战绩 gives 聊天 no keyboard: 战绩, clicked by the player, keeps it.

@@ -177,6 +177,69 @@ private:
     bool held_ = false;
 };
 
+// The player opens 战绩, then 设置, then 历史 with their buttons: each comes
+// above the table's windows already open and shows whole, below only the
+// windows that stay on top (聊天, open before them in the second round).
+TEST_P(WindowsOverTheTable, EachOneThePlayerOpensComesAboveThoseAlreadyOpen)
+{
+    const auto over = [](const Form& upper, const Form& lower) {
+        const QList<uint32_t> stack = Desktop::Stacking();
+        const qsizetype up = stack.indexOf(Desktop::WindowOf(upper.Widget()));
+        const qsizetype low = stack.indexOf(Desktop::WindowOf(lower.Widget()));
+        return upper.Visible() && lower.Visible() && low >= 0 && up > low;
+    };
+    const Opened& chat = mjtest::WindowNamed("聊天");
+    Form& talk = chat.window();
+    for (const bool withTheChatWindow : {false, true}) {
+        SCOPED_TRACE(withTheChatWindow ? "聊天 open" : "聊天 closed");
+        QList<uint32_t> onTop;
+        if (withTheChatWindow) {
+            ClickOn(chat.button(*f));
+            ASSERT_TRUE(mjtest::PumpUntil([&] { return AboveTheTable(talk, Table()); })) << Where(talk);
+            onTop.push_back(Desktop::WindowOf(talk.Widget()));
+        }
+        std::vector<const Opened*> open;
+        for (const char* name : {"战绩", "设置", "历史"}) {
+            SCOPED_TRACE(std::string("opening ") + name);
+            const Opened& w = mjtest::WindowNamed(name);
+            Form& opened = w.window();
+            ClickOn(w.button(*f));
+            // Above the table and the windows opened before it, whole but
+            // where 聊天 covers it, 聊天 above it.
+            const auto inPlace = [&] {
+                if (!StackedAbove(opened, Table()) || Desktop::InSight(opened.Widget(), onTop) < 1.0)
+                    return false;
+                if (withTheChatWindow && !over(talk, opened))
+                    return false;
+                return std::all_of(open.begin(), open.end(),
+                                   [&](const Opened* before) { return over(opened, before->window()); });
+            };
+            const auto where = [&] {
+                std::string all = Where(opened);
+                for (const Opened* before : open)
+                    all += "; " + Where(before->window());
+                if (withTheChatWindow)
+                    all += "; " + Where(talk);
+                return all + "; " + Desktop::Windows();
+            };
+            EXPECT_TRUE(mjtest::PumpUntil(inPlace, 10000)) << where();
+            // Once the window manager and the program have answered each
+            // other, it still is.
+            ASSERT_TRUE(Desktop::CaughtUp());
+            EXPECT_TRUE(mjtest::PumpUntil(inPlace, 10000)) << "after the restacks, " << where();
+            open.push_back(&w);
+        }
+        Shot(withTheChatWindow ? QStringLiteral("opened-one-after-the-other-with-the-chat-window")
+                               : QStringLiteral("opened-one-after-the-other"));
+        if (withTheChatWindow)
+            open.insert(open.begin(), &chat);
+        for (auto it = open.rbegin(); it != open.rend(); ++it) {
+            ClickOn((*it)->button(*f));
+            ASSERT_TRUE(mjtest::PumpUntil([&] { return !(*it)->window().Visible(); })) << (*it)->name;
+        }
+    }
+}
+
 // The boss key puts the table away with the pop-out of a seat, the chat
 // window and the settings open; the player brings the table back the way a
 // desktop offers (Alt+Tab, the taskbar) and opens the three again. The table
