@@ -156,7 +156,7 @@ TEST_P(ChatKeyboard, AltTabOntoTheChatWindowLeavesTheLineTypedWhole)
         ~Disconnected() { QObject::disconnect(c); }
     } disconnected{counting};
 
-    constexpr int Rounds = 8;
+    constexpr int Rounds = 16;
     for (int round = 1; round <= Rounds; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         const QString before = QStringLiteral("line%1 ").arg(round), after = QStringLiteral("typed on");
