@@ -525,8 +525,17 @@ QRect WorkArea(xcb_atom_t workarea)
 // Returns once the window manager has handled every event the server gave
 // it before now (the clicks and keys sent so far among them): the probe, a
 // window it manages, asks it for another size, and it answers that request
-// in the order of its events. False when no answer came. The events the
-// tests' connection takes meanwhile go to `seen`, if given.
+// in the order of its events. An answer is known by the size it gives the
+// probe, a size of its own for each of ProbeSizes requests in a row: a
+// window manager may answer one request twice (marco with a notice of the
+// size the probe had and the resize later, kwin_x11 with one of its own
+// besides the X server's), and the second answer, come after the next
+// request was sent, would be taken for the answer to that one before the
+// window manager had handled what came before it (a click's press among
+// them). False when no answer came. The events the tests' connection takes
+// meanwhile go to `seen`, if given.
+constexpr uint16_t ProbeSizes = 4;
+
 bool SyncWithWindowManager(const std::function<void(const xcb_generic_event_t*)>& seen = {})
 {
     Connection& x = X();
@@ -537,7 +546,7 @@ bool SyncWithWindowManager(const std::function<void(const xcb_generic_event_t*)>
             seen(e);
         free(e);
     }
-    g_probeSize = g_probeSize == 1 ? 2 : 1;
+    g_probeSize = static_cast<uint16_t>(g_probeSize % ProbeSizes + 1);
     const uint32_t size[] = {g_probeSize, g_probeSize};
     xcb_configure_window(x.c, g_probe, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, size);
     xcb_flush(x.c);
@@ -545,7 +554,8 @@ bool SyncWithWindowManager(const std::function<void(const xcb_generic_event_t*)>
     for (;;) {
         while (xcb_generic_event_t* e = xcb_poll_for_event(x.c)) {
             const auto* c = reinterpret_cast<xcb_configure_notify_event_t*>(e);
-            const bool answered = (e->response_type & 0x7F) == XCB_CONFIGURE_NOTIFY && c->window == g_probe;
+            const bool answered = (e->response_type & 0x7F) == XCB_CONFIGURE_NOTIFY && c->window == g_probe
+                && c->width == g_probeSize && c->height == g_probeSize;
             if (seen)
                 seen(e);
             free(e);
