@@ -1609,35 +1609,6 @@ QStringList StateRequests::AddedTo(uint32_t window)
     return names;
 }
 
-Restacks::Restacks() : c_(xcb_connect(nullptr, nullptr))
-{
-    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c_)).data;
-    const uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
-    if (screen)
-        xcb_change_window_attributes(c_, screen->root, XCB_CW_EVENT_MASK, &events);
-    stacking_ = Atom(c_, "_NET_CLIENT_LIST_STACKING");
-}
-
-Restacks::~Restacks()
-{
-    xcb_disconnect(c_);
-}
-
-int Restacks::Count()
-{
-    if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
-        free(xcb_get_input_focus_reply(x11->connection(), xcb_get_input_focus(x11->connection()), nullptr));
-    WaitForWindowManager();
-    free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr));
-    while (xcb_generic_event_t* e = xcb_poll_for_event(c_)) {
-        if ((e->response_type & 0x7F) == XCB_PROPERTY_NOTIFY
-            && reinterpret_cast<const xcb_property_notify_event_t*>(e)->atom == stacking_)
-            ++count_;
-        free(e);
-    }
-    return count_;
-}
-
 void ActivateFromTaskbar(uint32_t window)
 {
     // Source 2: a pager or taskbar, on the player's behalf.

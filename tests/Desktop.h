@@ -220,24 +220,6 @@ private:
     xcb_connection_t* c_;
     std::vector<std::pair<uint32_t, uint32_t>> seen_; // window, state
 };
-// The window manager's changes of its stacking order (the root window's
-// _NET_CLIENT_LIST_STACKING written anew), from the moment this is made:
-// read from a connection of its own to the X server.
-class Restacks {
-public:
-    Restacks();
-    ~Restacks();
-    Restacks(const Restacks&) = delete;
-    Restacks& operator=(const Restacks&) = delete;
-    // How many so far, once what the program asked before has reached the
-    // X server and the window manager has handled it.
-    int Count();
-
-private:
-    xcb_connection_t* c_;
-    uint32_t stacking_ = 0;
-    int count_ = 0;
-};
 // The root window as the screen shows it.
 QImage Screenshot();
 // The same once the screen has stopped changing (two pictures a drawn frame

@@ -29,6 +29,8 @@ std::vector<ManagedWindow*>& AllWindows()
 // The main window; cleared when it goes.
 ManagedWindow* g_main = nullptr;
 
+int g_ordersPutBack = 0;
+
 bool UnderAWindowManager()
 {
     const QString platform = QGuiApplication::platformName();
@@ -566,6 +568,11 @@ void ManagedWindow::PlayerActed()
         restackCheck_.start(SettleMs);
 }
 
+int ManagedWindow::OrdersPutBack()
+{
+    return g_ordersPutBack;
+}
+
 std::pair<int, uint64_t> ManagedWindow::PlaceInTheOrder() const
 {
     if (StaysOnTop())
@@ -592,8 +599,7 @@ void ManagedWindow::PutTheWindowsInOrder()
     };
     // Only while a window of the program is the active one: the restacks
     // of another program the player went to are not answered (a raise then
-    // brings the main window and its windows back above that program under
-    // xfwm4).
+    // brings windows of the program back above that program under openbox).
     const WId active = ActiveWindow();
     if (!active || !OwnWindow(active))
         return;
@@ -651,18 +657,25 @@ void ManagedWindow::PutTheWindowsInOrder()
         return;
     }
     raisedAt_.push_back(now);
+    ++g_ordersPutBack;
     // Looked at again after a while, restacked or not: a window manager
     // that is still busy with the player's click may pass over the answer
     // (kwin_x11).
     restackCheck_.start(LookAgainMs);
+    // Where the window manager stacks each window itself (all but
+    // kwin_x11), only those shown since and those that stay on top are
+    // moved: the others stand as it put them.
+    std::size_t firstMoved = from;
+    while (firstMoved < wanted.size() && wanted[firstMoved].w->PlaceInTheOrder().first == 0)
+        ++firstMoved;
     if (IsXfwm4()) {
         // xfwm4 activates a window the program raises (but the one it
         // raised last), which would take the keyboard from the window the
         // player is at, or from the program the player just went to. A
         // window stacked above a sibling is not activated: each window out
         // of its place is stacked just above the one it belongs over.
-        WId under = from > 0 ? wanted[from - 1].id : mainId;
-        for (std::size_t i = from; i < wanted.size(); ++i) {
+        WId under = firstMoved > 0 ? wanted[firstMoved - 1].id : mainId;
+        for (std::size_t i = firstMoved; i < wanted.size(); ++i) {
             if (under)
                 StackJustAbove(wanted[i].id, under);
             under = wanted[i].id;
@@ -671,7 +684,7 @@ void ManagedWindow::PutTheWindowsInOrder()
     }
     if (!IsKwin()) {
         // Raised lowest first, each comes above the one before.
-        for (std::size_t i = from; i < wanted.size(); ++i)
+        for (std::size_t i = firstMoved; i < wanted.size(); ++i)
             wanted[i].w->Window()->raise();
         return;
     }

@@ -100,41 +100,52 @@
 // while any window that belongs to it has the keyboard; the main window never
 // asks to stay above there.
 //
-// ---- Staying on top -------------------------------------------------------------
+// ---- The order of the windows -----------------------------------------------------
 //
 // A window of the program that asks to stay on top (the chat window, the
 // quick phrases, a notice that asks the player, the video pop-outs) stays
-// above the program's other windows whatever the player clicks. Window
-// managers keep the windows that belong to a full-screen main window in its
-// layer and raise the one clicked above its siblings, the request to stay on
-// top notwithstanding (openbox, metacity, marco, kwin_x11, xfwm4; mutter
-// keeps it above). So the main window follows the window manager's
-// restacks, and when a window that asks to stay on top is under another
-// window of the program, or two of them are stacked in another order than
-// the one they asked in, it puts those that ask back above the others, the
-// one that asked last on top (the break-up notice above 聊天, which the
-// notice would otherwise go under at a click on 聊天, its 取消 hidden on a
-// small screen):
+// above the program's other windows whatever the player clicks, and a
+// window the program shows (opened with its button, or shown by itself: the
+// history at the break-up, a sheet) comes above those already shown, below
+// only those that stay on top. Window managers keep the windows that belong
+// to a full-screen main window in its layer and raise the one clicked above
+// its siblings, the request to stay on top notwithstanding (openbox,
+// metacity, marco, kwin_x11, xfwm4; mutter keeps it above), and kwin_x11
+// stacks a window's siblings anew whenever it raises one (below). So the
+// main window follows the window manager's restacks and keeps its windows
+// in this order, lowest first:
+//
+//   the others         as they stand (the window manager puts the one the player clicks on top)
+//   those shown since  in the order shown; a window stays one of them until it has stood above
+//                      the others, or the player presses a button in a window of the program
+//   those that stay    in the order they asked, the one that asked last on top (the break-up
+//   on top             notice above 聊天, which the notice would otherwise go under at a click
+//                      on 聊天, its 取消 hidden on a small screen)
+//
+// and when the window manager stacks them otherwise, it puts them back:
 //
 //   window manager   how
-//   kwin_x11         raises the highest of them, then stacks each of the others just below the
-//                    one above it (_NET_RESTACK_WINDOW): kwin_x11 raises a window's main window
-//                    with it and puts the main window's other windows back just above the main
-//                    window in the order they came to belong to it, so of several windows raised
-//                    one after the other only the last would stay above the rest
-//   xfwm4            stacks each, lowest first, just above the one under it, the lowest just
-//                    above the program's highest other window (a request that names the
-//                    sibling): xfwm4 activates a window the program raises (but the one it
-//                    raised last), which would take the keyboard from the window the player
-//                    is at, or from the program the player has just gone to
-//   the others       raises each, lowest first (a raise each of them grants a window of the
+//   kwin_x11         raises the highest, then stacks each of the others just below the one
+//                    above it (_NET_RESTACK_WINDOW), all of them: kwin_x11 raises a window's
+//                    main window with it and then puts the main window's other windows back
+//                    just above the main window in the order they were mapped, newest lowest,
+//                    so of several windows raised one after the other only the last stays
+//                    where it was put (a window opened with 聊天 open went under those
+//                    opened before it)
+//   xfwm4            stacks each of those shown since and those that stay on top, from the
+//                    lowest out of its place, just above the one under it (a request that
+//                    names the sibling): xfwm4 activates a window the program raises (but
+//                    the one it raised last), which would take the keyboard from the window
+//                    the player is at, or from the program the player has just gone to
+//   the others       raises each of those shown since and those that stay on top, from the
+//                    lowest out of its place (a raise each of them grants a window of the
 //                    program that has the keyboard)
 //
 // The restacks are answered only while a window of the program is the
-// window manager's active window (_NET_ACTIVE_WINDOW): a raise while another
-// program is active brings the main window and its windows back above that
-// program under xfwm4, and the windows that stay on top are above other
-// programs anyway.
+// window manager's active window (_NET_ACTIVE_WINDOW): a window raised then
+// would come above the program the player went to (under openbox a raise of
+// 设置 did, when the player went to another program with 聊天 and 设置
+// open); the windows that stay on top are above other programs anyway.
 // The restacks of a burst (the program's own raises come back as one) are
 // looked at once, SettleMs after the first, and an answer is looked at again
 // LookAgainMs after it even when nothing was restacked (kwin_x11, still busy
@@ -160,12 +171,23 @@
 //
 //   before the arrival at the window                   the keyboard
 //   a press in it while it did not have the keyboard   stays: the player's click
-//   its mapping, after the program showed it, and no   stays: the window manager gives a
-//   arrival or press elsewhere since                   window the program shows the keyboard
+//   its mapping, after the program showed it, and      stays: the window manager gives a
+//   since then no arrival of the keyboard anywhere     window the program shows the keyboard
+//   nor a press in a window the player types in
 //   the program asked the keyboard for it (below)      stays
 //   none of these, and the line had the keyboard       goes back: the main window asks to be
 //   when the main window lost it                       activated, and its line has the
 //                                                      keyboard again there
+//
+// The program asks for a window's activation with the X server's time of
+// the moment it asks (ActivateNow), never with the last time it saw: the
+// window manager moved the keyboard on keys or a click the program never
+// received (Alt+Tab, a pager), stamped later than any event the program has
+// seen, and the X server refuses a move of the keyboard stamped earlier than
+// the last one. Asked with the last time the program saw, the request was
+// refused under openbox and kwin_x11 whenever the window manager's message
+// that carries its time (WM_TAKE_FOCUS) came after the keyboard's arrival:
+// the keyboard stayed in 聊天, and what the player typed was lost.
 //
 // Under openbox, metacity, mutter, kwin_x11, xfwm4 and marco the press of a
 // click in a window of the program reaches the program before the keyboard
@@ -271,6 +293,9 @@ public:
     // move of the window: see Moves above.
     void StartDrag();
     int DragsStarted() const { return dragsStarted_; }
+    // How many times the program has put its windows back in order after
+    // the window manager's restacks (see The order of the windows).
+    static int OrdersPutBack();
 
     // ---- What the window system reports
     // Whether a size the window system reports for the window is the form's.

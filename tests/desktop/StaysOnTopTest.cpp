@@ -10,6 +10,7 @@
 
 #include "FrameBuilder.h"
 #include "client/frmOtherExit.h"
+#include "platform/ManagedWindow.h"
 
 #include <optional>
 #include <string>
@@ -135,10 +136,12 @@ TEST_P(StaysOnTop, ThreeThatStayOnTopSettleInTheOrderAskedAndStayThere)
     ASSERT_TRUE(Desktop::CaughtUp());
     ASSERT_TRUE(mjtest::PumpUntil(inOrder)) << where();
 
-    // Left alone for three seconds.
-    Desktop::Restacks restacks;
+    // Left alone for three seconds: the program puts nothing back (a
+    // window manager busy with what came before may still restack).
+    const int putBack = ManagedWindow::OrdersPutBack();
     mjtest::PumpUntil([] { return false; }, 3000);
-    EXPECT_LE(restacks.Count(), 1) << "restacked with nothing done; " << where();
+    EXPECT_EQ(ManagedWindow::OrdersPutBack() - putBack, 0) << "the program restacked its windows with nothing done; "
+                                                           << where();
     EXPECT_TRUE(inOrder()) << where();
     AnswerTheNotice();
 }
