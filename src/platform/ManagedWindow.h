@@ -330,7 +330,7 @@ private:
     void LowerOwnWindowsOntoTheMainWindow();
     // A window other than the main window that asks to stay on top.
     bool StaysOnTop() const;
-    // The main window's (see Staying on top above).
+    // The main window's (see The order of the windows above).
     void StackingChanged();
     void PlayerActed();
     void PutTheWindowsInOrder();

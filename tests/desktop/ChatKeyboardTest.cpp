@@ -30,6 +30,17 @@ protected:
         Desktop::Type(text);
         return mjtest::PumpUntil([&] { return f->Chat.Text() == text; });
     }
+    // 聊天 opened with its button (it has the keyboard), then the keyboard
+    // put in the chat line with a click.
+    void OpenTheChatWindowThenClickInTheLine()
+    {
+        const mjtest::Opened& chat = mjtest::WindowNamed("聊天");
+        Form& talk = chat.window();
+        ClickOn(chat.button(*f));
+        ASSERT_TRUE(mjtest::PumpUntil([&] { return Desktop::ActiveWindow() == Desktop::WindowOf(talk.Widget()); }))
+            << Where(talk) << ", active window " << Desktop::ActiveWindow();
+        ASSERT_NO_FATAL_FAILURE(ClickInTheChatLine());
+    }
     // What the desktop does (Alt+Tab, a pager's request) from a thread of its
     // own while the program takes its events as they come, as a player's
     // program does: the program's answers meet the window manager while it
@@ -69,12 +80,8 @@ TEST_P(ChatKeyboard, ALineTypedAfterTheSendButtonGoesOut)
 TEST_P(ChatKeyboard, BackFromAnotherProgramThroughTheChatWindowTheLineTypedGoesOut)
 {
     Players[0].Name = QStringLiteral("甲");
-    const mjtest::Opened& chat = mjtest::WindowNamed("聊天");
-    Form& talk = chat.window();
-    ClickOn(chat.button(*f));
-    ASSERT_TRUE(mjtest::PumpUntil([&] { return Desktop::ActiveWindow() == Desktop::WindowOf(talk.Widget()); }))
-        << Where(talk) << ", active window " << Desktop::ActiveWindow();
-    ASSERT_NO_FATAL_FAILURE(ClickInTheChatLine());
+    Form& talk = mjtest::WindowNamed("聊天").window();
+    ASSERT_NO_FATAL_FAILURE(OpenTheChatWindowThenClickInTheLine());
 
     // Another program, away from the table's windows, taken from the taskbar.
     const QRect screen = f->Widget()->screen()->geometry();
@@ -136,12 +143,8 @@ TEST_P(ChatKeyboard, BackFromAnotherProgramThroughTheChatWindowTheLineTypedGoesO
 TEST_P(ChatKeyboard, AltTabOntoTheChatWindowLeavesTheLineTypedWhole)
 {
     Players[0].Name = QStringLiteral("甲");
-    const mjtest::Opened& chat = mjtest::WindowNamed("聊天");
-    Form& talk = chat.window();
-    ClickOn(chat.button(*f));
-    ASSERT_TRUE(mjtest::PumpUntil([&] { return Desktop::ActiveWindow() == Desktop::WindowOf(talk.Widget()); }))
-        << Where(talk) << ", active window " << Desktop::ActiveWindow();
-    ASSERT_NO_FATAL_FAILURE(ClickInTheChatLine());
+    Form& talk = mjtest::WindowNamed("聊天").window();
+    ASSERT_NO_FATAL_FAILURE(OpenTheChatWindowThenClickInTheLine());
 
     // Each time the program takes 聊天 for the window with the keyboard.
     int landed = 0;
