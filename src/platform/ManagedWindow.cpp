@@ -598,8 +598,9 @@ void ManagedWindow::PutTheWindowsInOrder()
         WId id;
     };
     // Only while a window of the program is the active one: the restacks
-    // of another program the player went to are not answered (a raise then
-    // brings windows of the program back above that program under openbox).
+    // of another program the player went to are not answered (a window
+    // raised then, one the program showed by itself meanwhile, would come
+    // above that program).
     const WId active = ActiveWindow();
     if (!active || !OwnWindow(active))
         return;
