@@ -597,13 +597,6 @@ void ManagedWindow::PutTheWindowsInOrder()
         ManagedWindow* w;
         WId id;
     };
-    // Only while a window of the program is the active one: the restacks
-    // of another program the player went to are not answered (a window
-    // raised then, one the program showed by itself meanwhile, would come
-    // above that program).
-    const WId active = ActiveWindow();
-    if (!active || !OwnWindow(active))
-        return;
     const QList<WId> stacking = StackingOrder();
     std::vector<Shown> shown;
     qsizetype mainAt = -1;

@@ -141,11 +141,6 @@
 //                    lowest out of its place (a raise each of them grants a window of the
 //                    program that has the keyboard)
 //
-// The restacks are answered only while a window of the program is the
-// window manager's active window (_NET_ACTIVE_WINDOW): a window raised while
-// the player is at another program (one the program showed by itself
-// meanwhile) would come above that program; the windows that stay on top
-// are above other programs anyway.
 // The restacks of a burst (the program's own raises come back as one) are
 // looked at once, SettleMs after the first, and an answer is looked at again
 // LookAgainMs after it even when nothing was restacked (kwin_x11, still busy

@@ -414,22 +414,6 @@ bool ActivateNow(WId window)
     return true;
 }
 
-WId ActiveWindow()
-{
-    xcb_connection_t* c = Connection();
-    if (!c)
-        return 0;
-    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
-    if (!screen)
-        return 0;
-    const QByteArray active = Property(c, screen->root, Atom(c, "_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW);
-    if (active.size() < int(sizeof(xcb_window_t)))
-        return 0;
-    xcb_window_t window = 0;
-    memcpy(&window, active.constData(), sizeof window);
-    return WId(window);
-}
-
 QList<WId> StackingOrder()
 {
     QList<WId> order;

@@ -89,10 +89,6 @@ void StackJustAbove(WId window, WId sibling);
 // is asked.
 bool ActivateNow(WId window);
 
-// The window the window manager has made the active one
-// (_NET_ACTIVE_WINDOW); 0 for none, or off the X11 platform.
-WId ActiveWindow();
-
 // The top-level windows the window manager stacks, bottom first
 // (_NET_CLIENT_LIST_STACKING); empty without one, or off the X11 platform.
 QList<WId> StackingOrder();
