@@ -1738,6 +1738,40 @@ void CloseAnotherProgram(uint32_t window)
     WaitForWindowManager();
 }
 
+KeysTo::KeysTo(uint32_t window) : c_(xcb_connect(nullptr, nullptr)), window_(window)
+{
+    // Many programs may take a window's key presses.
+    const uint32_t events = XCB_EVENT_MASK_KEY_PRESS;
+    xcb_change_window_attributes(c_, window_, XCB_CW_EVENT_MASK, &events);
+    free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr));
+}
+
+KeysTo::~KeysTo()
+{
+    xcb_disconnect(c_);
+}
+
+int KeysTo::Received(int count)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (received_ < count && waited.elapsed() < 5000) {
+        // What the X server sent until now, the keys among it.
+        free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr));
+        while (xcb_generic_event_t* e = xcb_poll_for_event(c_)) {
+            if ((e->response_type & 0x7F) == XCB_KEY_PRESS
+                && reinterpret_cast<const xcb_key_press_event_t*>(e)->event == window_)
+                ++received_;
+            free(e);
+        }
+        if (received_ < count) {
+            pollfd in{xcb_get_file_descriptor(c_), POLLIN, 0};
+            poll(&in, 1, 20);
+        }
+    }
+    return received_;
+}
+
 int WmState(uint32_t window)
 {
     Connection& x = X();

@@ -149,6 +149,24 @@ void RewriteProperty(uint32_t window, const char* name);
 // manager has handled the mapping. CloseAnotherProgram destroys it.
 uint32_t OpenAnotherProgram(QRect where);
 void CloseAnotherProgram(uint32_t window);
+// The key presses a window receives (another program's), counted from the
+// moment this is made, on a connection of its own to the X server, as the
+// program that owns the window hears of them.
+class KeysTo {
+public:
+    explicit KeysTo(uint32_t window);
+    ~KeysTo();
+    KeysTo(const KeysTo&) = delete;
+    KeysTo& operator=(const KeysTo&) = delete;
+    // The presses received so far, once there are `count` of them or five
+    // seconds have passed.
+    int Received(int count);
+
+private:
+    xcb_connection_t* c_;
+    uint32_t window_;
+    int received_ = 0;
+};
 
 
 // The window manager's windows from the bottom of its stacking up, each with

@@ -231,6 +231,9 @@ void HandleUserInfo(MsgHeader& header)
             if (OthersSeated == 3 && LoginDone == 0) {
                 table.SetWindowState(0);
                 Operate::MinimizeHallWindow();
+                // Asked through Qt, with the last time the program saw: the
+                // window manager weighs it against the program the player is
+                // at, and does not take the keyboard from it.
                 if (QWidget* window = table.Widget())
                     window->activateWindow();
             }

@@ -468,6 +468,10 @@ void Control::SetFocus()
     if (!widget_ || !inContainer_ || !visible_ || !enabled_ || !widget_->isVisible() || !widget_->isEnabled()
         || widget_->focusPolicy() == Qt::NoFocus)
         Raise(ErrInvalidCall);
+    // Asked through Qt, with the last time the program saw: the focus
+    // follows the player's own click or key in the program, or the
+    // program's own events, and from a program the player has left the
+    // window manager weighs it against the program the player is at.
     widget_->window()->activateWindow();
     widget_->setFocus(Qt::OtherFocusReason);
 }

@@ -31,6 +31,11 @@ ManagedWindow* g_main = nullptr;
 
 int g_ordersPutBack = 0;
 
+// The program's showings of its windows, and the player's choices of one
+// of them, each numbered in the order they came.
+uint64_t g_shown = 0;
+uint64_t g_chosen = 0;
+
 bool UnderAWindowManager()
 {
     const QString platform = QGuiApplication::platformName();
@@ -153,6 +158,8 @@ void ManagedWindow::MakeMain()
             // are from now on.
             for (ManagedWindow* w : AllWindows())
                 w->placedSinceShown_ = true;
+            if (ManagedWindow* in = OwnWindow(window))
+                in->ChosenByThePlayer();
             g_main->PressedIn(window);
         }
     });
@@ -234,16 +241,71 @@ void ManagedWindow::Show()
         return;
     ForgetMinimiseNotAskedFor();
     BelongToMainWindow();
-    if (!Window()->isVisible()) {
-        CoverTheScreen();
-        ExpectTheKeyboardOnceMapped();
-        // Comes above the program's windows already shown (see
-        // PutTheWindowsInOrder).
-        static uint64_t shown = 0;
-        shownAsked_ = ++shown;
-        placedSinceShown_ = false;
+    if (Window()->isVisible())
+        return;
+    // A window hidden while it waited shows as any other.
+    StopWaiting();
+    CoverTheScreen();
+    if (!IsMain() && UnderAWindowManager() && AnotherProgramIsActive()) {
+        // The player is at another program: the window waits, shown for the
+        // program but not mapped, until the keyboard comes back to one of
+        // the program's windows (ShowWhatWaited). Mapped now, the window
+        // manager would put it, and with it the table, over the program the
+        // player is at. The table asks for the player's attention instead.
+        waitingSince_ = ++g_shown;
+        Window()->setAttribute(Qt::WA_DontShowOnScreen, true);
         Window()->show();
+        if (g_main && g_main->Window() && g_main->Window()->windowHandle())
+            g_main->Window()->windowHandle()->alert(0);
+        return;
     }
+    Map();
+}
+
+void ManagedWindow::Map()
+{
+    ExpectTheKeyboardOnceMapped();
+    // Comes above the program's windows already shown (see
+    // PutTheWindowsInOrder).
+    shownAsked_ = ++g_shown;
+    placedSinceShown_ = false;
+    ChosenByThePlayer();
+    Window()->show();
+}
+
+void ManagedWindow::StopWaiting()
+{
+    if (waitingSince_ == 0)
+        return;
+    waitingSince_ = 0;
+    if (Window())
+        Window()->setAttribute(Qt::WA_DontShowOnScreen, false);
+}
+
+void ManagedWindow::ShowWhatWaited()
+{
+    std::vector<ManagedWindow*> waiting;
+    for (ManagedWindow* w : AllWindows())
+        if (w->waitingSince_ != 0)
+            waiting.push_back(w);
+    std::sort(waiting.begin(), waiting.end(),
+              [](const ManagedWindow* a, const ManagedWindow* b) { return a->waitingSince_ < b->waitingSince_; });
+    for (ManagedWindow* w : waiting) {
+        QWidget* widget = w->Window();
+        const bool shown = widget && widget->isVisible() && !w->dismantled_;
+        // Qt maps a window only as it shows it.
+        if (shown)
+            widget->hide();
+        w->StopWaiting();
+        if (shown)
+            w->Map();
+    }
+}
+
+void ManagedWindow::ChosenByThePlayer()
+{
+    if (!IsMain() && !StaysOnTop())
+        chosen_ = ++g_chosen;
 }
 
 void ManagedWindow::CoverTheScreen()
@@ -356,7 +418,7 @@ void ManagedWindow::SetTopMost(bool value)
     static uint64_t asked = 0;
     if (value && !IsMain())
         topMostAsked_ = ++asked;
-    if (value && Window() && Window()->isVisible())
+    if (value && Window() && Window()->isVisible() && waitingSince_ == 0)
         Window()->raise();
 }
 
@@ -474,6 +536,13 @@ void ManagedWindow::KeyboardMoved(WId window, bool arrived)
     TakeInARestoreNotReported();
     if (own && IsXfwm4())
         KeyboardArrivedAtTheMainWindow();
+    // A window the desktop gave the keyboard (the taskbar, Alt+Tab) is the
+    // player's choice, not one the window manager gives a window the
+    // program has just shown.
+    if (ManagedWindow* at = OwnWindow(window); at && backToTheLine_.mapped != window)
+        at->ChosenByThePlayer();
+    // The player is back: what the program showed meanwhile comes up.
+    ShowWhatWaited();
 }
 
 void ManagedWindow::TakeInARestoreNotReported()
@@ -577,6 +646,10 @@ std::pair<int, uint64_t> ManagedWindow::PlaceInTheOrder() const
 {
     if (StaysOnTop())
         return {2, topMostAsked_};
+    // kwin_x11 stacks the others anew whenever it raises the main window
+    // (below): their order is the player's as the program kept it.
+    if (IsKwin())
+        return {0, chosen_};
     if (!placedSinceShown_)
         return {1, shownAsked_};
     return {0, 0};
@@ -735,14 +808,15 @@ bool ManagedWindow::TheLineHasTheFocus() const
     return line && !line->isReadOnly() && line->isEnabled() && line->isVisible();
 }
 
-void ManagedWindow::ActivateFor(WId window)
+void ManagedWindow::ActivateFor(WId window, WId whileIn)
 {
     // Asked of the window system for the window itself: the program may
     // still take the window for the active one. On X11 with the X server's
-    // time of now: the window manager's move of the keyboard that this
-    // answers is stamped later than anything the program has seen.
+    // time of now (the window manager's move of the keyboard that this
+    // answers is stamped later than anything the program has seen), and
+    // only if the keyboard is still in `whileIn` when the request goes out.
     if (ManagedWindow* w = OwnWindow(window))
-        if (!ActivateNow(window))
+        if (!ActivateNow(window, whileIn))
             if (QWindow* handle = w->Window()->windowHandle())
                 handle->requestActivate();
 }
@@ -773,7 +847,9 @@ void ManagedWindow::PressedIn(WId window)
         // press came.
         b.recalledFrom = 0;
         b.asked = window;
-        ActivateFor(window);
+        // The keyboard is in the table or still in this window, as the
+        // request goes out.
+        ActivateFor(window, 0);
         return;
     }
     if (b.keyboardAt != window)
@@ -812,7 +888,10 @@ void ManagedWindow::KeyboardBackToTheLine(WId window, bool arrived)
     if (clicked || asked || mapped || !b.lineHadIt || !Window()->isVisible() || (QtState() & Qt::WindowMinimized))
         return;
     b.recalledFrom = window;
-    ActivateFor(own);
+    // Only while the keyboard is still in that window as the request goes
+    // out: a program that takes its events late may answer an arrival the
+    // player has left since.
+    ActivateFor(own, window);
 }
 
 // ---- Moves -----------------------------------------------------------------------

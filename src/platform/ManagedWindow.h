@@ -122,7 +122,15 @@
 //   on top             notice above 聊天, which the notice would otherwise go under at a click
 //                      on 聊天, its 取消 hidden on a small screen)
 //
-// and when the window manager stacks them otherwise, it puts them back:
+// Under kwin_x11 the others stand in the player's order, which the program
+// keeps: the window the program shows, the one the player presses a button
+// in and the one the desktop gives the keyboard (the taskbar, Alt+Tab) comes
+// above the others; a press in the main window or in a window that stays on
+// top changes nothing. kwin_x11 stacks the main window's other windows anew
+// whenever it raises the main window (a click in the table, or in 聊天,
+// which it raises with it: see below), and that order is not the player's.
+//
+// When the window manager stacks them otherwise, the program puts them back:
 //
 //   window manager   how
 //   kwin_x11         raises the highest, then stacks each of the others just below the one
@@ -152,6 +160,25 @@
 // program never restacks in a loop as fast as the window manager, and never
 // leaves a window that stays on top under another for good.
 //
+// ---- Shown while the player is at another program ----------------------------
+//
+// A window the program shows (a settlement sheet at a hand's end, the history
+// and the notice at the break-up, the player card) while the player is at
+// another program (the window manager's active window is another program's,
+// and the X server has the keyboard in none of the program's windows) is not
+// mapped yet: it is shown for the program (Qt's WA_DontShowOnScreen), and the
+// main window asks for the player's attention (_NET_WM_STATE_DEMANDS_ATTENTION,
+// a task button marked). Mapped then, the window managers put the table over
+// the program the player is at: xfwm4 raises the main window and its windows
+// with a window mapped without the keyboard, openbox stacks the new window
+// alone on top, and the program's own answer to the restack (a window shown
+// comes above those already shown) brought kwin_x11 to raise the main window
+// with it. When the keyboard next arrives at a window of the program (the
+// player is back: the taskbar, Alt+Tab, a click), the waiting windows are
+// mapped in the order shown, as if the player had been there: above the
+// table, a notice that asks the player with the keyboard. A window hidden
+// while it waits is never mapped.
+//
 // ---- The keyboard back to the line ----------------------------------------------
 //
 // A window of the program that the player types nothing in (the chat history
@@ -174,15 +201,29 @@
 //   when the main window lost it                       activated, and its line has the
 //                                                      keyboard again there
 //
-// The program asks for a window's activation with the X server's time of
-// the moment it asks (ActivateNow), never with the last time it saw: the
-// window manager moved the keyboard on keys or a click the program never
-// received (Alt+Tab, a pager), stamped later than any event the program has
-// seen, and the X server refuses a move of the keyboard stamped earlier than
-// the last one. Asked with the last time the program saw, the request was
-// refused under openbox and kwin_x11 whenever the window manager's message
-// that carries its time (WM_TAKE_FOCUS) came after the keyboard's arrival:
-// the keyboard stayed in 聊天, and what the player typed was lost.
+// These answers to the window manager's moves of the keyboard (the give-back
+// and the press that asks the keyboard back) ask for the activation with the
+// X server's time of the moment they ask (ActivateNow): the window manager
+// moved the keyboard on keys or a click the program never received (Alt+Tab,
+// a pager), stamped later than any event the program has seen, and the X
+// server and the window managers refuse a move of the keyboard stamped
+// earlier than the last one. The request goes out once that time comes back,
+// and only while the keyboard is still in the window the program saw it
+// arrive at (the give-back) or in one of the program's windows (the press),
+// and the window is still shown and not minimised: a program behind the
+// desktop (a busy machine) may answer an arrival the player has already left
+// for another program or the boss key, and a request stamped with a time of
+// now would then take the keyboard from where the player went.
+//
+// The program's other requests for the keyboard (a control given the focus
+// after a quick phrase or a whisper, the table brought up when the players
+// are seated, a window restored for a hand) go through Qt, stamped with the
+// last time the program saw: they follow the player's own click or key in
+// the program, or the program's own events, which no move of the keyboard by
+// the window manager has outrun, and from a program the player has left
+// they are for the window manager to weigh against the program the player
+// is at (its focus stealing prevention), never a way to take the keyboard
+// from it.
 //
 // Under openbox, metacity, mutter, kwin_x11, xfwm4 and marco the press of a
 // click in a window of the program reaches the program before the keyboard
@@ -315,6 +356,15 @@ private:
     void SetWindowFlags(Qt::WindowFlags flags);
     void BelongToMainWindow();
     void CoverTheScreen();
+    // Shows the window now, above the program's windows already shown.
+    void Map();
+    // See Shown while the player is at another program above.
+    void StopWaiting();
+    void ShowWhatWaited();
+    // The player chose the window (a press in it, the desktop gave it the
+    // keyboard, the program showed it): it comes above the others of its
+    // kind (see The order of the windows).
+    void ChosenByThePlayer();
     void ForgetMinimiseNotAskedFor();
     // The keyboard moved to (`arrived`) or from one of the program's windows.
     void KeyboardMoved(WId window, bool arrived);
@@ -338,7 +388,7 @@ private:
     void WindowMapped(WId window);
     void PressedIn(WId window);
     bool TheLineHasTheFocus() const;
-    void ActivateFor(WId window);
+    void ActivateFor(WId window, WId whileIn);
     // The window the program shows, once shown.
     void ExpectTheKeyboardOnceMapped() { mapAsked_ = true; }
     // The form's window of that window system window; none when not one of
@@ -387,6 +437,12 @@ private:
     // windows shown before it (or the player pressed in a window) since.
     uint64_t shownAsked_ = 0;
     bool placedSinceShown_ = true;
+    // When the player last chose the window, in the order of all the
+    // player's choices.
+    uint64_t chosen_ = 0;
+    // When the program showed the window while the player was at another
+    // program, in the order of the showings; 0 when it does not wait.
+    uint64_t waitingSince_ = 0;
     struct Drag {
         QPointF pressedAt;
         Qt::MouseButton button;

@@ -7,6 +7,7 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -53,9 +54,15 @@ public:
     std::function<void(WId, WindowNews)> windowSeen;
     xcb_atom_t stackingAtom = XCB_ATOM_NONE;
     // The property the program writes on a window of its own for the X
-    // server's time of now, and the windows waiting for it to activate them.
+    // server's time of now, and the windows waiting for it to activate them,
+    // each with the window the keyboard has to be in still (0: any of the
+    // program's).
     xcb_atom_t timeAtom = XCB_ATOM_NONE;
-    QList<WId> toActivate;
+    struct ToActivate {
+        WId window;
+        WId whileIn;
+    };
+    QList<ToActivate> toActivate;
     // The major opcode of the XInput extension, whose presses Qt takes; 0
     // when unknown.
     uint8_t inputOpcode = 0;
@@ -84,8 +91,14 @@ public:
         }
         if (kind == XCB_PROPERTY_NOTIFY) {
             const auto* p = static_cast<const xcb_property_notify_event_t*>(message);
-            if (timeAtom != XCB_ATOM_NONE && p->atom == timeAtom && toActivate.removeOne(WId(p->window))) {
-                Activate(p->window, p->time);
+            if (timeAtom != XCB_ATOM_NONE && p->atom == timeAtom) {
+                const auto asked = std::find_if(toActivate.begin(), toActivate.end(),
+                                                [&](const ToActivate& a) { return a.window == WId(p->window); });
+                if (asked != toActivate.end()) {
+                    const WId whileIn = asked->whileIn;
+                    toActivate.erase(asked);
+                    Activate(p->window, whileIn, p->time);
+                }
                 return false;
             }
             if (stackingChanged && stackingAtom != XCB_ATOM_NONE && p->atom == stackingAtom)
@@ -136,8 +149,9 @@ public:
     }
 
     // The request to activate the window, with the X server's time the
-    // property's change was stamped with.
-    static void Activate(xcb_window_t window, xcb_timestamp_t time);
+    // property's change was stamped with, unless the keyboard has left
+    // `whileIn` since, or the window is no longer shown (see ActivateNow).
+    static void Activate(xcb_window_t window, WId whileIn, xcb_timestamp_t time);
 
     void PlayerActed()
     {
@@ -220,11 +234,51 @@ void SendToWindowManager(xcb_connection_t* c, const void* event)
     xcb_flush(c);
 }
 
-void Followed::Activate(xcb_window_t window, xcb_timestamp_t time)
+// The program's top-level window that holds `window` (the window itself or
+// one of its ancestors below the root); 0 when none of the program's does.
+WId ProgramWindowHolding(xcb_connection_t* c, xcb_window_t window)
+{
+    QList<WId> own;
+    for (const QWindow* w : QGuiApplication::topLevelWindows())
+        if (w->handle())
+            own.push_back(w->winId());
+    // A window the program made inside one of its own lies a level or two
+    // down; the window manager's frames above it are not the program's.
+    for (int depth = 0; depth < 8 && window != XCB_WINDOW_NONE && window != XCB_INPUT_FOCUS_POINTER_ROOT; ++depth) {
+        if (own.contains(WId(window)))
+            return WId(window);
+        Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr), &free);
+        if (!tree || tree->parent == XCB_WINDOW_NONE || tree->parent == tree->root)
+            return 0;
+        window = tree->parent;
+    }
+    return 0;
+}
+
+void Followed::Activate(xcb_window_t window, WId whileIn, xcb_timestamp_t time)
 {
     xcb_connection_t* c = Connection();
     const xcb_screen_t* screen = c ? xcb_setup_roots_iterator(xcb_get_setup(c)).data : nullptr;
     if (!screen)
+        return;
+    // The player may have gone on since the program asked (a program that
+    // takes its events late): to another program, or to the boss key. The
+    // request is made only while the keyboard is still where the program
+    // saw it, and the window is still shown and not minimised; a request
+    // made after the player left would take the keyboard from the program
+    // the player went to, and bring back a table the player put away.
+    Reply<xcb_get_input_focus_reply_t> focus(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr), &free);
+    if (!focus)
+        return;
+    const WId holding = ProgramWindowHolding(c, focus->focus);
+    if (holding == 0 || (whileIn != 0 && holding != whileIn))
+        return;
+    const QWindow* target = nullptr;
+    for (const QWindow* w : QGuiApplication::topLevelWindows())
+        if (w->handle() && w->winId() == WId(window))
+            target = w;
+    if (!target || !target->isVisible() || (target->windowStates() & Qt::WindowMinimized)
+        || WindowManagerState(WId(window)) == 3)
         return;
     const xcb_atom_t activeAtom = Atom(c, "_NET_ACTIVE_WINDOW");
     const QByteArray supported = Property(c, screen->root, Atom(c, "_NET_SUPPORTED"), XCB_ATOM_ATOM, 1024);
@@ -239,7 +293,6 @@ void Followed::Activate(xcb_window_t window, xcb_timestamp_t time)
         xcb_flush(c);
         return;
     }
-    Reply<xcb_get_input_focus_reply_t> focus(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr), &free);
     xcb_client_message_event_t message{};
     message.response_type = XCB_CLIENT_MESSAGE;
     message.format = 32;
@@ -247,7 +300,7 @@ void Followed::Activate(xcb_window_t window, xcb_timestamp_t time)
     message.type = activeAtom;
     message.data.data32[0] = 1; // the program's own request
     message.data.data32[1] = time;
-    message.data.data32[2] = focus ? focus->focus : xcb_window_t(XCB_WINDOW_NONE);
+    message.data.data32[2] = focus->focus;
     SendToWindowManager(c, &message);
 }
 
@@ -395,7 +448,7 @@ void FollowTheStacking(std::function<void()> changed)
     xcb_flush(c);
 }
 
-bool ActivateNow(WId window)
+bool ActivateNow(WId window, WId whileIn)
 {
     xcb_connection_t* c = Connection();
     if (!c)
@@ -406,12 +459,43 @@ bool ActivateNow(WId window)
     Followed& followed = FollowedEvents();
     if (followed.timeAtom == XCB_ATOM_NONE)
         followed.timeAtom = Atom(c, "_MJ_TIME_OF_NOW");
-    if (!followed.toActivate.contains(window))
-        followed.toActivate.push_back(window);
+    // One request a window, the newest: the window the keyboard must still
+    // be in is the one the program saw last.
+    const auto asked = std::find_if(followed.toActivate.begin(), followed.toActivate.end(),
+                                    [&](const Followed::ToActivate& a) { return a.window == window; });
+    if (asked != followed.toActivate.end())
+        asked->whileIn = whileIn;
+    else
+        followed.toActivate.push_back({window, whileIn});
     xcb_change_property(c, XCB_PROP_MODE_APPEND, static_cast<xcb_window_t>(window), followed.timeAtom,
                         XCB_ATOM_INTEGER, 32, 0, nullptr);
     xcb_flush(c);
     return true;
+}
+
+bool AnotherProgramIsActive()
+{
+    xcb_connection_t* c = Connection();
+    if (!c)
+        return false;
+    const xcb_setup_t* setup = xcb_get_setup(c);
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(setup).data;
+    if (!screen)
+        return false;
+    const QByteArray active = Property(c, screen->root, Atom(c, "_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW, 1);
+    xcb_window_t window = XCB_WINDOW_NONE;
+    if (active.size() >= qsizetype(sizeof window))
+        memcpy(&window, active.constData(), sizeof window);
+    // Every window the program makes carries its connection's id base.
+    if (window == XCB_WINDOW_NONE || (window & ~setup->resource_id_mask) == setup->resource_id_base)
+        return false;
+    // The window manager writes its active window once it has heard from
+    // the X server that the keyboard moved, which may come after the
+    // program has heard of a click in one of its windows: the keyboard, as
+    // the X server has it now, is not in one of the program's windows
+    // either.
+    Reply<xcb_get_input_focus_reply_t> focus(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr), &free);
+    return focus && ProgramWindowHolding(c, focus->focus) == 0;
 }
 
 QList<WId> StackingOrder()

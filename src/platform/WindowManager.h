@@ -81,13 +81,28 @@ void StackJustAbove(WId window, WId sibling);
 
 // Asks the window manager to give a top-level window of the program the
 // keyboard (_NET_ACTIVE_WINDOW, as the program's own request), stamped with
-// the X server's time of now, which the program asks of the X server first:
-// the window manager's own moves of the keyboard (Alt+Tab, a pager) carry
-// times later than any event the program has seen, and a request with an
-// earlier time is refused. Without such a window manager the X server is
-// asked to give it the keyboard. False off the X11 platform, where nothing
-// is asked.
-bool ActivateNow(WId window);
+// the X server's time of now: the window manager's own moves of the
+// keyboard (Alt+Tab, a pager) carry times later than any event the program
+// has seen, and a request with an earlier time is refused. The program asks
+// the X server for its time first (a property of the window's own changed,
+// which comes back stamped); the request goes out when that answer comes,
+// from the event filter, and only if then the keyboard is still in
+// `whileIn` (one of the program's top-level windows; with 0, in any of
+// them) and `window` is still shown and not minimised, for the program and
+// for the window manager. Otherwise it is dropped: the player went on
+// meanwhile (to another program, or the boss key) and the program, behind
+// the desktop, was answering what came before. Without a window manager
+// that takes such requests the X server is asked to give the window the
+// keyboard, on the same conditions. False off the X11 platform, where
+// nothing is asked.
+bool ActivateNow(WId window, WId whileIn);
+
+// Whether the player is at another program: the window manager's active
+// window (_NET_ACTIVE_WINDOW) is one of another program's, and the X server
+// has the keyboard in none of the program's windows. False when the window
+// manager names none or one of the program's, without a window manager that
+// says, and off the X11 platform.
+bool AnotherProgramIsActive();
 
 // The top-level windows the window manager stacks, bottom first
 // (_NET_CLIENT_LIST_STACKING); empty without one, or off the X11 platform.

@@ -192,6 +192,84 @@ TEST_P(ChatKeyboard, AltTabOntoTheChatWindowLeavesTheLineTypedWhole)
     }
 }
 
+// The program held (a busy machine) while the player activates 聊天 as a
+// pager does and goes on: to another program, or back to the table and the
+// boss key. Let go, the program takes in the arrival at 聊天 after the
+// player has left it: the keyboard stays where the player went (the other
+// program keeps it, in front; the table stays minimised), and nothing typed
+// there reaches the chat line or the server.
+TEST_P(ChatKeyboard, AGiveBackTheProgramMakesLateLeavesTheKeyboardWhereThePlayerWent)
+{
+    Players[0].Name = QStringLiteral("甲");
+    Form& talk = mjtest::WindowNamed("聊天").window();
+    ASSERT_NO_FATAL_FAILURE(OpenTheChatWindowThenClickInTheLine());
+    const QRect screen = f->Widget()->screen()->geometry();
+    const QRect away(screen.right() - 200, static_cast<int>(Desktop::PanelHeight) + 10, 160, 120);
+    const uint32_t other = Desktop::OpenAnotherProgram(away);
+    struct Closed {
+        uint32_t window;
+        ~Closed() { Desktop::CloseAnotherProgram(window); }
+    } closed{other};
+    // What the program has done by the time the desktop has taken it in
+    // (the arrival, the request it made then and the window manager's
+    // answer to that request).
+    const auto caughtUp = [] {
+        for (int k = 0; k < 3; ++k)
+            Desktop::CaughtUp();
+    };
+    const struct {
+        const char* name;
+        bool bossKey;
+    } cases[] = {{"back to the table and the boss key", true}, {"on to another program", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // (The boss key put 聊天 away.)
+        if (talk.Visible())
+            ASSERT_NO_FATAL_FAILURE(ClickInTheChatLine());
+        else
+            ASSERT_NO_FATAL_FAILURE(OpenTheChatWindowThenClickInTheLine());
+        caughtUp();
+        const uint32_t talkWindow = Desktop::WindowOf(talk.Widget());
+        Desktop::KeysTo keys(other);
+        // The program takes no event from here on until the player is gone.
+        Desktop::ActivateFromTaskbar(talkWindow);
+        if (c.bossKey) {
+            Desktop::ActivateFromTaskbar(Table());
+            Desktop::PressF1();
+        } else {
+            Desktop::ActivateFromTaskbar(other);
+        }
+        Desktop::WaitForWindowManager();
+        caughtUp();
+        if (c.bossKey) {
+            // Put away, and it stays away.
+            ASSERT_TRUE(mjtest::PumpUntil([&] { return Desktop::Minimised(f->Widget()); }))
+                << WhereTheTableIs() << ", active window " << Desktop::ActiveWindow();
+            mjtest::PumpUntil([&] { return !Desktop::Minimised(f->Widget()); }, 2000);
+            EXPECT_TRUE(Desktop::Minimised(f->Widget())) << WhereTheTableIs();
+            // Back for the next case.
+            Desktop::ActivateFromTaskbar(Table());
+            ASSERT_TRUE(mjtest::PumpUntil([&] { return !Desktop::Minimised(f->Widget()) && f->WindowState() == 0; }))
+                << WhereTheTableIs();
+            continue;
+        }
+        mjtest::PumpUntil([&] { return Desktop::ActiveWindow() != other; }, 2000);
+        EXPECT_EQ(Desktop::ActiveWindow(), other) << "the table " << Table() << ", " << Where(talk);
+        EXPECT_EQ(Desktop::WindowAt(away.center()), other) << "the table " << Table() << ", " << Where(talk);
+        // What the player types goes to the program they went to.
+        ChatMaySend = true; // the flood guard's period is over
+        Desktop::Type("xy");
+        Desktop::PressReturn();
+        EXPECT_EQ(keys.Received(3), 3);
+        caughtUp();
+        EXPECT_EQ(f->Chat.Text(), QString()) << f->Chat.Text().toStdString();
+        EXPECT_TRUE(SentOverTicks(0).isEmpty());
+        // Back to the table for the next case.
+        Desktop::ActivateFromTaskbar(Table());
+        ASSERT_TRUE(mjtest::PumpUntil([&] { return Desktop::ActiveWindow() == Table(); }));
+    }
+}
+
 MJ_DESKTOP_CASES(ChatKeyboard);
 
 } // namespace

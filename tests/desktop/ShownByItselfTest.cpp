@@ -7,6 +7,7 @@
 // break-up shows leaves the keyboard too: the break-up notice over it takes
 // it, and gives it back to the table when it goes.
 #include "DesktopTable.h"
+#include "TableWindows.h"
 
 #include "FrameBuilder.h"
 #include "client/frmOtherExit.h"
@@ -14,6 +15,7 @@
 #include "controls/Score.h"
 #include "social/Mod_Prop.h"
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <string>
@@ -164,6 +166,95 @@ TEST_P(ShownByItself, TheHistoryAtTheTablesBreakUpLeavesTheKeyboardToTheNoticeAn
     EXPECT_TRUE(mjtest::PumpUntil([&] { return Desktop::ActiveWindow() == Table(); })) << Keyboard(history);
     Desktop::Type("cd");
     EXPECT_TRUE(LineShows("abcd")) << Keyboard(history);
+}
+
+// The player leaves the table for another program over it (from the
+// taskbar), with 聊天 open and without, and the hand ends: the settlement
+// sheet the table shows by itself brings nothing of the table over that
+// program, which keeps the keyboard (聊天, which stays above every window,
+// stays where it was). Back at the table, the player finds the sheet above
+// it, and the table keeps the keyboard.
+TEST_P(ShownByItself, AtAHandsEndWhileThePlayerIsAtAnotherProgramNothingComesOverIt)
+{
+    const mjtest::Opened& chat = mjtest::WindowNamed("聊天");
+    Form& talk = chat.window();
+    Score& sheet = form<Score>();
+    for (const bool withTheChatWindow : {false, true}) {
+        SCOPED_TRACE(withTheChatWindow ? "聊天 open" : "聊天 closed");
+        QList<uint32_t> onTop;
+        if (withTheChatWindow) {
+            ClickOn(chat.button(*f));
+            ASSERT_TRUE(mjtest::PumpUntil([&] { return AboveTheTable(talk, Table()); })) << Where(talk);
+            onTop.push_back(Desktop::WindowOf(talk.Widget()));
+        }
+        // A new hand: its end settles again.
+        mjtest::Dispatch(Frame(CodeRoundStart, Own(), 1, 2, 3, 4));
+        ASSERT_FALSE(sheet.Visible());
+
+        // Another program over the middle of the table, taken from the
+        // taskbar.
+        const QRect table = Desktop::Placed(f->Widget());
+        const QRect over(table.center() - QPoint(200, 150), QSize(400, 300));
+        const uint32_t other = Desktop::OpenAnotherProgram(over);
+        struct Closed {
+            uint32_t window;
+            ~Closed() { Desktop::CloseAnotherProgram(window); }
+        } closed{other};
+        Desktop::ActivateFromTaskbar(other);
+        // In front, once the table has taken in that it lost the keyboard
+        // (under xfwm4 it stays above the others until then).
+        ASSERT_TRUE(mjtest::PumpUntil([&] {
+            return Desktop::ActiveWindow() == other && Desktop::WindowAt(over.center()) == other;
+        })) << "active window " << Desktop::ActiveWindow() << ", at the middle " << Desktop::WindowAt(over.center());
+        ASSERT_TRUE(Desktop::CaughtUp());
+        // The windows above it: the panels, and 聊天 where it stays above it.
+        const auto above = [&] {
+            const QList<uint32_t> stack = Desktop::Stacking();
+            QList<uint32_t> all = stack.mid(stack.indexOf(other) + 1);
+            std::sort(all.begin(), all.end());
+            return all;
+        };
+        const QList<uint32_t> aboveBefore = above();
+        Desktop::KeysTo keys(other);
+
+        HandScores(300), ScoreRows();
+        ASSERT_TRUE(mjtest::PumpUntil([&] { return sheet.Visible(); }));
+        // The window manager and the program have done what they do with a
+        // window that comes up.
+        for (int k = 0; k < 3; ++k)
+            Desktop::CaughtUp();
+        const auto unchanged = [&] {
+            return Desktop::ActiveWindow() == other && above() == aboveBefore && Desktop::WindowAt(over.center()) == other;
+        };
+        mjtest::PumpUntil([&] { return !unchanged(); }, 2000);
+        const auto where = [&] {
+            return "active window " + std::to_string(Desktop::ActiveWindow()) + ", another program " + std::to_string(other)
+                + ", " + Where(sheet) + "; " + Desktop::Windows();
+        };
+        EXPECT_EQ(Desktop::ActiveWindow(), other) << where();
+        EXPECT_EQ(above(), aboveBefore) << where();
+        EXPECT_EQ(Desktop::WindowAt(over.center()), other) << where();
+        Desktop::Type("ab");
+        EXPECT_EQ(keys.Received(2), 2) << where();
+        Shot(withTheChatWindow ? QStringLiteral("a-hands-end-at-another-program-with-the-chat-window")
+                               : QStringLiteral("a-hands-end-at-another-program"));
+
+        // Back at the table: the sheet above it, whole but where 聊天 covers
+        // it, and the keyboard at the table.
+        Desktop::ActivateFromTaskbar(Table());
+        const auto inSight = [&] {
+            return StackedAbove(sheet, Table()) && Desktop::InSight(sheet.Widget(), onTop) > 0.99;
+        };
+        EXPECT_TRUE(mjtest::PumpUntil(inSight)) << where();
+        ASSERT_TRUE(Desktop::CaughtUp());
+        EXPECT_TRUE(mjtest::PumpUntil(inSight)) << "after the restacks, " << where();
+        EXPECT_TRUE(mjtest::PumpUntil([&] { return Desktop::ActiveWindow() == Table(); })) << where();
+        Shot(withTheChatWindow ? QStringLiteral("back-from-another-program-with-the-chat-window")
+                               : QStringLiteral("back-from-another-program"));
+        // 战绩 puts the sheet away.
+        ClickOn(f->AnNiu(5));
+        ASSERT_TRUE(mjtest::PumpUntil([&] { return !sheet.Visible(); }));
+    }
 }
 
 MJ_DESKTOP_CASES(ShownByItself);

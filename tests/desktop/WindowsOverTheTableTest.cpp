@@ -7,12 +7,18 @@
 #include "DesktopTable.h"
 #include "TableWindows.h"
 
+#include "platform/ManagedWindow.h"
+#include "social/Talk.h"
 #include "video/frm_Remote1.h"
 
 #include <QWindow>
 
 #include <algorithm>
+#include <functional>
 #include <map>
+#include <optional>
+#include <string>
+#include <vector>
 
 using namespace mj;
 namespace Desktop = mjtest::Desktop;
@@ -317,6 +323,103 @@ TEST_P(WindowsOverTheTable, OpenedAfterTheBossKeyAndARestoreNeverMinimiseTheTabl
             ASSERT_TRUE(mjtest::PumpUntil([&] { return !w->window().Visible(); })) << w->name;
         }
     }
+}
+
+// 聊天 open, then 战绩, 设置 and 历史 opened with their buttons, each above
+// the one before. The order the player left them in holds through a click in
+// the chat line and on 聊天; a click on 战绩 brings it above the two, and
+// that order holds through the next click in the chat line. No window moves,
+// and once the order stands the program restacks nothing.
+TEST_P(WindowsOverTheTable, TheOrderThePlayerLeftHoldsThroughClicksOnTheTableAndTheChatWindow)
+{
+    const Opened& chat = mjtest::WindowNamed("聊天");
+    Form& talk = chat.window();
+    ClickOn(chat.button(*f));
+    ASSERT_TRUE(mjtest::PumpUntil([&] { return AboveTheTable(talk, Table()); })) << Where(talk);
+    const QList<uint32_t> onTop = {Desktop::WindowOf(talk.Widget())};
+    std::vector<Form*> order; // lowest first
+    for (const char* name : {"战绩", "设置", "历史"}) {
+        const Opened& w = mjtest::WindowNamed(name);
+        ClickOn(w.button(*f));
+        ASSERT_TRUE(mjtest::PumpUntil([&] { return StackedAbove(w.window(), Table()); })) << Where(w.window());
+        order.push_back(&w.window());
+    }
+    const auto inOrder = [&] {
+        const QList<uint32_t> stack = Desktop::Stacking();
+        qsizetype below = stack.indexOf(Table());
+        for (const Form* w : order) {
+            const qsizetype at = stack.indexOf(Desktop::WindowOf(w->Widget()));
+            if (below < 0 || at <= below)
+                return false;
+            below = at;
+        }
+        return stack.indexOf(onTop[0]) > below && Desktop::InSight(order.back()->Widget(), onTop) > 0.99;
+    };
+    const auto where = [&] {
+        std::string all;
+        for (const Form* w : order)
+            all += Where(*w) + "; ";
+        return all + Where(talk) + "; " + Desktop::Windows();
+    };
+    ASSERT_TRUE(mjtest::PumpUntil(inOrder)) << where();
+    ASSERT_TRUE(Desktop::CaughtUp());
+    ASSERT_TRUE(mjtest::PumpUntil(inOrder)) << where();
+    std::vector<QRect> placed;
+    for (const Form* w : order)
+        placed.push_back(Desktop::Placed(w->Widget()));
+    placed.push_back(Desktop::Placed(talk.Widget()));
+
+    // A point of 战绩's own surface (no control of it there) where the
+    // screen shows it.
+    Form& score = *order.front();
+    const auto onTheSheet = [&]() -> std::optional<QPoint> {
+        const QWidget* widget = score.Widget();
+        const QPoint shownAt = Desktop::Placed(widget).topLeft();
+        for (int y = 8; y < widget->height() - 8; y += 8)
+            for (int x = 8; x < widget->width() - 8; x += 8)
+                if (!widget->childAt(QPoint(x, y))
+                    && Desktop::WindowAt(shownAt + QPoint(x, y)) == Desktop::WindowOf(widget))
+                    return shownAt + QPoint(x, y);
+        return std::nullopt;
+    };
+    const struct {
+        const char* name;
+        std::function<void()> click;
+        bool chosen; // 战绩 comes above the two
+    } clicks[] = {
+        {"the chat line", [&] { ClickInTheChatLine(); }, false},
+        {"聊天", [&] { Desktop::Click(Desktop::CentreOf(form<Talk>().Text1.Widget())); }, false},
+        {"战绩",
+         [&] {
+             const std::optional<QPoint> at = onTheSheet();
+             ASSERT_TRUE(at) << where();
+             Desktop::Click(*at);
+         },
+         true},
+        {"the chat line again", [&] { ClickInTheChatLine(); }, false},
+    };
+    for (const auto& c : clicks) {
+        SCOPED_TRACE(std::string("a click on ") + c.name);
+        ASSERT_NO_FATAL_FAILURE(c.click());
+        if (c.chosen) {
+            std::rotate(order.begin(), order.begin() + 1, order.end());
+            std::rotate(placed.begin(), placed.begin() + 1, placed.end() - 1);
+        }
+        EXPECT_TRUE(mjtest::PumpUntil(inOrder)) << where();
+        ASSERT_TRUE(Desktop::CaughtUp());
+        EXPECT_TRUE(mjtest::PumpUntil(inOrder)) << "after the restacks, " << where();
+        for (std::size_t k = 0; k < order.size(); ++k)
+            EXPECT_EQ(Described(Desktop::Placed(order[k]->Widget())), Described(placed[k])) << order[k]->Name().toStdString();
+        EXPECT_EQ(Described(Desktop::Placed(talk.Widget())), Described(placed.back()));
+    }
+    Shot(QStringLiteral("the-order-the-player-left"));
+
+    // Left alone for three seconds: the program puts nothing back.
+    const int putBack = ManagedWindow::OrdersPutBack();
+    mjtest::PumpUntil([] { return false; }, 3000);
+    EXPECT_EQ(ManagedWindow::OrdersPutBack() - putBack, 0) << "the program restacked its windows with nothing done; "
+                                                           << where();
+    EXPECT_TRUE(inOrder()) << where();
 }
 
 MJ_DESKTOP_CASES(WindowsOverTheTable);
