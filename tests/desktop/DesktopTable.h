@@ -224,6 +224,16 @@ protected:
     {
         return StackedAbove(w, table) && Desktop::InSight(w.Widget()) > 0.99;
     }
+    // A window opened with its button on the table: its window system
+    // window once it is above the table (for InSight's `mayCover`, where it
+    // stays on top), 0 when it does not come there.
+    uint32_t OpenAboveTheTable(const mj::Form& window, const mj::Control& button)
+    {
+        ClickOn(button);
+        if (!PumpUntil([&] { return AboveTheTable(window, Table()); }))
+            return 0;
+        return Desktop::WindowOf(window.Widget());
+    }
     // A point of the window's own surface where the screen shows it (where
     // the X server has the window): where no control of it is, on the
     // screen between the panels' rows and not in `away` (another window

@@ -183,9 +183,8 @@ TEST_P(ShownByItself, AtAHandsEndWhileThePlayerIsAtAnotherProgramNothingComesOve
         SCOPED_TRACE(withTheChatWindow ? "聊天 open" : "聊天 closed");
         QList<uint32_t> onTop;
         if (withTheChatWindow) {
-            ClickOn(chat.button(*f));
-            ASSERT_TRUE(mjtest::PumpUntil([&] { return AboveTheTable(talk, Table()); })) << Where(talk);
-            onTop.push_back(Desktop::WindowOf(talk.Widget()));
+            onTop.push_back(OpenAboveTheTable(talk, chat.button(*f)));
+            ASSERT_NE(onTop.back(), 0u) << Where(talk);
         }
         // A new hand: its end settles again.
         mjtest::Dispatch(Frame(CodeRoundStart, Own(), 1, 2, 3, 4));

@@ -200,9 +200,8 @@ TEST_P(WindowsOverTheTable, EachOneThePlayerOpensComesAboveThoseAlreadyOpen)
         SCOPED_TRACE(withTheChatWindow ? "聊天 open" : "聊天 closed");
         QList<uint32_t> onTop;
         if (withTheChatWindow) {
-            ClickOn(chat.button(*f));
-            ASSERT_TRUE(mjtest::PumpUntil([&] { return AboveTheTable(talk, Table()); })) << Where(talk);
-            onTop.push_back(Desktop::WindowOf(talk.Widget()));
+            onTop.push_back(OpenAboveTheTable(talk, chat.button(*f)));
+            ASSERT_NE(onTop.back(), 0u) << Where(talk);
         }
         std::vector<const Opened*> open;
         for (const char* name : {"战绩", "设置", "历史"}) {
@@ -334,9 +333,8 @@ TEST_P(WindowsOverTheTable, TheOrderThePlayerLeftHoldsThroughClicksOnTheTableAnd
 {
     const Opened& chat = mjtest::WindowNamed("聊天");
     Form& talk = chat.window();
-    ClickOn(chat.button(*f));
-    ASSERT_TRUE(mjtest::PumpUntil([&] { return AboveTheTable(talk, Table()); })) << Where(talk);
-    const QList<uint32_t> onTop = {Desktop::WindowOf(talk.Widget())};
+    const QList<uint32_t> onTop = {OpenAboveTheTable(talk, chat.button(*f))};
+    ASSERT_NE(onTop[0], 0u) << Where(talk);
     std::vector<Form*> order; // lowest first
     for (const char* name : {"战绩", "设置", "历史"}) {
         const Opened& w = mjtest::WindowNamed(name);
