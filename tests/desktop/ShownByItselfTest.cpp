@@ -181,14 +181,14 @@ TEST_P(ShownByItself, AtAHandsEndWhileThePlayerIsAtAnotherProgramNothingComesOve
     Score& sheet = form<Score>();
     for (const bool withTheChatWindow : {false, true}) {
         SCOPED_TRACE(withTheChatWindow ? "聊天 open" : "聊天 closed");
+        // A new hand (which puts 聊天 away): its end settles again.
+        mjtest::Dispatch(Frame(CodeRoundStart, Own(), 1, 2, 3, 4));
+        ASSERT_FALSE(sheet.Visible());
         QList<uint32_t> onTop;
         if (withTheChatWindow) {
             onTop.push_back(OpenAboveTheTable(talk, chat.button(*f)));
             ASSERT_NE(onTop.back(), 0u) << Where(talk);
         }
-        // A new hand: its end settles again.
-        mjtest::Dispatch(Frame(CodeRoundStart, Own(), 1, 2, 3, 4));
-        ASSERT_FALSE(sheet.Visible());
 
         // Another program over the middle of the table, taken from the
         // taskbar.
@@ -233,6 +233,7 @@ TEST_P(ShownByItself, AtAHandsEndWhileThePlayerIsAtAnotherProgramNothingComesOve
         EXPECT_EQ(Desktop::ActiveWindow(), other) << where();
         EXPECT_EQ(above(), aboveBefore) << where();
         EXPECT_EQ(Desktop::WindowAt(over.center()), other) << where();
+        EXPECT_EQ(talk.Visible(), withTheChatWindow) << where();
         Desktop::Type("ab");
         EXPECT_EQ(keys.Received(2), 2) << where();
         Shot(withTheChatWindow ? QStringLiteral("a-hands-end-at-another-program-with-the-chat-window")
