@@ -168,16 +168,16 @@
 // and the X server has the keyboard in none of the program's windows) is not
 // mapped yet: it is shown for the program (Qt's WA_DontShowOnScreen), and the
 // main window asks for the player's attention (_NET_WM_STATE_DEMANDS_ATTENTION,
-// a task button marked). Mapped then, the window managers put the table over
-// the program the player is at: xfwm4 raises the main window and its windows
-// with a window mapped without the keyboard, openbox stacks the new window
-// alone on top, and the program's own answer to the restack (a window shown
-// comes above those already shown) brought kwin_x11 to raise the main window
-// with it. When the keyboard next arrives at a window of the program (the
-// player is back: the taskbar, Alt+Tab, a click), the waiting windows are
-// mapped in the order shown, as if the player had been there: above the
-// table, a notice that asks the player with the keyboard. A window hidden
-// while it waits is never mapped.
+// a task button marked). Mapped at once, it would come over the program the
+// player is at: xfwm4 raises the main window and its windows with a window
+// mapped without the keyboard, openbox stacks the new window alone on top,
+// and under kwin_x11, metacity and marco the program's own answer to the
+// restack (a window shown comes above those already shown) raises it, under
+// kwin_x11 with the main window. When the keyboard next arrives at a window
+// of the program (the player is back: the taskbar, Alt+Tab, a click), the
+// waiting windows are mapped in the order shown, as if the player had been
+// there: above the table, a notice that asks the player with the keyboard. A
+// window hidden while it waits is never mapped.
 //
 // ---- The keyboard back to the line ----------------------------------------------
 //
