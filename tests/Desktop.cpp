@@ -418,6 +418,17 @@ void Fake(uint8_t type, uint8_t detail, int16_t x = 0, int16_t y = 0)
     xcb_test_fake_input(x0.c, type, detail, XCB_CURRENT_TIME, x0.screen->root, x, y, 0);
 }
 
+// The application's requests so far (a move of one of its windows) have
+// been taken by the X server. The server takes each connection's requests in
+// an order of its own: a request made on another connection after them (the
+// probe of the window manager) could otherwise reach the window manager
+// first.
+void TheApplicationsRequestsTaken()
+{
+    if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
+        free(xcb_get_input_focus_reply(x11->connection(), xcb_get_input_focus(x11->connection()), nullptr));
+}
+
 void Flush()
 {
     // A round trip: the server has taken every request before this returns.
@@ -1302,6 +1313,7 @@ void Drag(QPoint from, QPoint to, uint8_t otherButton)
 
 bool CaughtUp()
 {
+    TheApplicationsRequestsTaken();
     Flush();
     const bool answered = SyncWithWindowManager();
     // What the window manager did reaches the application as events.
@@ -1581,8 +1593,7 @@ QStringList StateRequests::AddedTo(uint32_t window)
 {
     // The program's requests so far have reached the X server, and so this
     // connection.
-    if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
-        free(xcb_get_input_focus_reply(x11->connection(), xcb_get_input_focus(x11->connection()), nullptr));
+    TheApplicationsRequestsTaken();
     free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr));
     const xcb_atom_t netWmState = Atom(c_, "_NET_WM_STATE");
     constexpr uint32_t Add = 1, Toggle = 2, FromAPager = 2;
