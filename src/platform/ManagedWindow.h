@@ -164,20 +164,21 @@
 //
 // A window the program shows (a settlement sheet at a hand's end, the history
 // and the notice at the break-up, the player card) while the player is at
-// another program (the window manager's active window is another program's,
-// and the X server has the keyboard in none of the program's windows) is not
-// mapped yet: it is shown for the program (Qt's WA_DontShowOnScreen), and the
-// main window asks for the player's attention (_NET_WM_STATE_DEMANDS_ATTENTION,
-// a task button marked). Mapped at once, it would come over the program the
+// another program (the window manager's active window is another program's, and
+// the X server has the keyboard in none of the program's windows) is not mapped
+// yet: it is shown for the program (Qt's WA_DontShowOnScreen), and the main
+// window asks for the player's attention (_NET_WM_STATE_DEMANDS_ATTENTION, a
+// task button marked). Mapped at once, it would come over the program the
 // player is at: xfwm4 raises the main window and its windows with a window
 // mapped without the keyboard, openbox stacks the new window alone on top,
-// and under kwin_x11, metacity and marco the program's own answer to the
-// restack (a window shown comes above those already shown) raises it, under
-// kwin_x11 with the main window. When the keyboard next arrives at a window
-// of the program (the player is back: the taskbar, Alt+Tab, a click), the
-// waiting windows are mapped in the order shown, as if the player had been
-// there: above the table, a notice that asks the player with the keyboard. A
-// window hidden while it waits is never mapped.
+// metacity and marco put it just below the active window unless a window that
+// stays on top (聊天) covers part of it, and then leave it on top, and under
+// kwin_x11 the program's own answer to the restack (a window shown comes above
+// those already shown) raises it with the main window. When the keyboard next
+// arrives at a window of the program (the player is back: the taskbar, Alt+Tab,
+// a click), the waiting windows are mapped in the order shown, as if the player
+// had been there: above the table, a notice that asks the player with the
+// keyboard. A window hidden while it waits is never mapped.
 //
 // ---- The keyboard back to the line ----------------------------------------------
 //
