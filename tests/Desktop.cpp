@@ -425,7 +425,7 @@ void Fake(uint8_t type, uint8_t detail, int16_t x = 0, int16_t y = 0)
 // first.
 void TheApplicationsRequestsTaken()
 {
-    if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
+    if (auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr)
         free(xcb_get_input_focus_reply(x11->connection(), xcb_get_input_focus(x11->connection()), nullptr));
 }
 
@@ -544,11 +544,14 @@ QRect WorkArea(xcb_atom_t workarea)
 // request was sent, would be taken for the answer to that one before the
 // window manager had handled what came before it (a click's press among
 // them). False when no answer came. The events the tests' connection takes
-// meanwhile go to `seen`, if given.
+// meanwhile go to `seen`, if given. What the application has asked so far
+// (the moves of a window it drags) is among what the window manager has
+// handled: it reaches the X server before the probe's request.
 constexpr uint16_t ProbeSizes = 4;
 
 bool SyncWithWindowManager(const std::function<void(const xcb_generic_event_t*)>& seen = {})
 {
+    TheApplicationsRequestsTaken();
     Connection& x = X();
     if (g_probe == XCB_WINDOW_NONE)
         return false;
@@ -1313,7 +1316,6 @@ void Drag(QPoint from, QPoint to, uint8_t otherButton)
 
 bool CaughtUp()
 {
-    TheApplicationsRequestsTaken();
     Flush();
     const bool answered = SyncWithWindowManager();
     // What the window manager did reaches the application as events.
