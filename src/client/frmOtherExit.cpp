@@ -7,7 +7,38 @@
 #include "platform/Resources.h"
 #include "table/NewGame.h"
 
+#include <QFontMetrics>
+
 namespace mj {
+
+namespace {
+
+// The smallest size the notice's text is drawn in, and the step down to it.
+constexpr double SmallestPoints = 6.0;
+constexpr double PointsStep = 0.75;
+
+} // namespace
+
+double NoticeLabel::PaintedPoints() const
+{
+    const double own = FontSize();
+    if (!Widget())
+        return own;
+    const QRect room = Widget()->rect();
+    const QString text = DisplayText();
+    for (double points = own; points >= SmallestPoints; points -= PointsStep) {
+        const QFont font = MakeFont(FontName(), points, FontBold());
+        const QRect needed = QFontMetrics(font, Widget()).boundingRect(room, TextFlags(), text);
+        if (needed.height() <= room.height() && needed.width() <= room.width())
+            return points;
+    }
+    return SmallestPoints;
+}
+
+QFont NoticeLabel::PaintFont() const
+{
+    return MakeFont(FontName(), PaintedPoints(), FontBold());
+}
 
 frmOtherExit::frmOtherExit()
     : Form(QStringLiteral("frmOtherExit"), ScaleMode::Pixels)
@@ -19,7 +50,8 @@ frmOtherExit::frmOtherExit()
     SetCaption(QStringLiteral("退出"));
     Move(0, 0, 319 * 15, 180 * 15);
     SetPicture(Resources::DesignPicture(QStringLiteral("frmOtherExit")));
-    DesignDialogLabel(Label1, 31, 40, 259, 19, QString(), 14.25, false);
+    // The message has the room above the buttons: four lines at its font.
+    DesignDialogLabel(Label1, 31, 40, 259, 80, QString(), 14.25, false);
     for (Image* button : {&imgOK, &imgCancel})
         button->SetStretch(true);
     imgOK.Move(76, 124, 70, 29);

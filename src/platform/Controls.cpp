@@ -813,7 +813,7 @@ void Label::HostPaint(QPainter& painter)
     const QRect r = Widget()->rect();
     if (backStyle_ == vbOpaque)
         painter.fillRect(r, VbColor(BackColor()));
-    painter.setFont(Font());
+    painter.setFont(PaintFont());
     painter.setPen(VbColor(ForeColor()));
     painter.drawText(r, TextFlags(), DisplayText());
 }

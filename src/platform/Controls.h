@@ -374,10 +374,13 @@ protected:
     void AppearanceChanged() override;
     void SizeChanged() override;
     void HostPaint(QPainter& painter) override;
-
-private:
+    // The caption with its line breaks as drawn, the flags and the font it
+    // is drawn with.
     QString DisplayText() const;
     int TextFlags() const;
+    virtual QFont PaintFont() const { return Font(); }
+
+private:
     void FitToCaption();
 
     QString caption_;

@@ -13,6 +13,8 @@
 #include "social/Mod_Prop.h"
 #include "video/VideoState.h"
 
+#include <QImage>
+
 #include <limits>
 
 using namespace mj;
@@ -472,6 +474,65 @@ TEST_F(BreakUp, TheNoticeShowsItsTextAndLeavesTheSeat)
         EXPECT_TRUE(w->Tou(1).Picture().IsNull());
         EXPECT_TRUE(OtherExitShown);
         EXPECT_FALSE(GameRunning || TableResetDone || NextRoundCountdownOn || ConnectionMonitorOn);
+    }
+}
+
+// The notice that ends the player's stay at the table shows its whole text,
+// wrapped within the dialog above its buttons, at the dialog's font while it
+// fits four lines there and in a smaller size of it beyond. Each text comes
+// through the server's frame; what the dialog draws is read from its
+// picture: the last character of the text is drawn (the picture differs from
+// the one of the text without it), and no line is cut at the label's bottom.
+TEST_F(BreakUp, TheNoticeShowsItsWholeTextAboveItsButtons)
+{
+    // 200 bytes of GBK, the most a server notice carries.
+    const QString longest = QString(99, QChar(0x7EF4)) + QStringLiteral("。");
+    const struct {
+        const char* name;
+        std::function<ServerFrame()> frame;
+        QString text;
+        bool atTheDialogsFont;
+    } cases[] = {
+        {"a player leaves", [] { return Quit(15 & ~custom[1].SeatMask); }, "玩家dave,退出了游戏！游戏结束！", true},
+        {"two players leave together", [] { return Quit(15 & ~(custom[1].SeatMask | custom[3].SeatMask)); },
+         "玩家dave,carol-the-second,退出了游戏！游戏结束！", true},
+        {"the server's notice", [] { return ServerFrame(CodeNotice).Text(16, QStringLiteral("系统通知：服务器将在五分钟后维护，请尽快结束游戏。")); },
+         "系统通知：服务器将在五分钟后维护，请尽快结束游戏。", true},
+        {"the own seat out of coins", [] { return OutOfCoins(15 & ~custom[0].SeatMask, 4); }, "您的金币不够，请更换房间或充值后继续游戏！", true},
+        {"a notice of 200 bytes", [&] { return ServerFrame(CodeNotice).Text(16, longest); }, longest, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        unload<frmOtherExit>();
+        Seat(4);
+        Players[1].Name = QStringLiteral("dave");
+        Players[3].Name = QStringLiteral("carol-the-second");
+        ASSERT_FALSE(endsProgram(c.frame()));
+        ASSERT_TRUE(dialogShown());
+        frmOtherExit& dialog = form<frmOtherExit>();
+        ASSERT_EQ(dialogText(), c.text);
+        const QRect label(dialog.Label1.Left(), dialog.Label1.Top(), dialog.Label1.Width(), dialog.Label1.Height());
+        EXPECT_TRUE(QRect(0, 0, dialog.ScaleWidth(), dialog.ScaleHeight()).contains(label));
+        EXPECT_LE(label.bottom(), std::min(dialog.imgOK.Top(), dialog.imgCancel.Top()));
+        EXPECT_EQ(dialog.Label1.FontSize(), 14.25);
+        if (c.atTheDialogsFont)
+            EXPECT_EQ(dialog.Label1.PaintedPoints(), 14.25);
+        else
+            EXPECT_LT(dialog.Label1.PaintedPoints(), 14.25);
+
+        const auto drawn = [&](const QString& text) {
+            dialog.Label1.SetCaption(text);
+            return dialog.Widget()->grab().toImage().copy(label);
+        };
+        const QImage whole = drawn(c.text);
+        whole.save(QStringLiteral("%1/notice-%2.png").arg(mjtest::ArtifactDir(), QString::fromUtf8(c.name).replace(u' ', u'-')));
+        EXPECT_NE(drawn(c.text.chopped(1)), whole) << "the last character is not drawn";
+        // The label's bottom row is as the dialog's back shows it: no line
+        // runs past the label.
+        const QImage none = drawn(QString());
+        dialog.Label1.SetCaption(c.text);
+        for (int x = 0; x < whole.width(); ++x)
+            ASSERT_EQ(whole.pixel(x, whole.height() - 1), none.pixel(x, none.height() - 1)) << "a line is cut at x " << x;
     }
 }
 
