@@ -1672,6 +1672,18 @@ QList<uint32_t> NetWmState(uint32_t window)
     return QList<uint32_t>(atoms.begin(), atoms.end());
 }
 
+bool DemandsAttention(uint32_t window)
+{
+    return NetWmState(window).contains(Atom(X().c, "_NET_WM_STATE_DEMANDS_ATTENTION"));
+}
+
+void GiveTheKeyboardTo(uint32_t window)
+{
+    Connection& x = X();
+    xcb_set_input_focus(x.c, XCB_INPUT_FOCUS_PARENT, window, XCB_CURRENT_TIME);
+    Flush();
+}
+
 void RewriteProperty(uint32_t window, const char* name)
 {
     Connection& x = X();

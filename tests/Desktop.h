@@ -139,6 +139,13 @@ private:
 // manager writes it.
 QList<uint32_t> NetWmState(uint32_t window);
 void WriteNetWmState(uint32_t window, const QList<uint32_t>& atoms);
+// Whether the window asks for the player's attention: its _NET_WM_STATE
+// has _NET_WM_STATE_DEMANDS_ATTENTION (a taskbar marks its button).
+bool DemandsAttention(uint32_t window);
+// The X server gives the window the keyboard (SetInputFocus from the
+// helpers' connection), the window manager not asked: what a window manager
+// busy elsewhere has done and not yet written as its active window.
+void GiveTheKeyboardTo(uint32_t window);
 // The window's property written again as it stands, as a window manager
 // that writes it anew: its owner hears of a change and reads it.
 void RewriteProperty(uint32_t window, const char* name);

@@ -11,6 +11,7 @@
 #include "controls/Operate.h"
 #include "controls/PlayerRequests.h"
 #include "controls/Score.h"
+#include "platform/ManagedWindow.h"
 #include "social/Talk.h"
 #include "social/VosSet.h"
 #include "social/huifu.h"
@@ -195,6 +196,10 @@ void MainForm::Pic2_MouseUp(int16_t button, int16_t shift, float x, float y)
 
 void MainForm::Pic1_Click()
 {
+    // The click that brings the player back to the table leaves the windows
+    // that waited for the player in sight; the next one puts them away.
+    if (ManagedWindow::PressBroughtThePlayerBack())
+        return;
     form<Talk>().Hide();
     form<huifu>().Hide();
     form<Score>().Hide();

@@ -6,6 +6,7 @@
 #include "client/Api.h"
 #include "client/General.h"
 #include "client/MainForm.h"
+#include "platform/WindowManager.h"
 
 namespace mj::Total {
 
@@ -42,11 +43,17 @@ void HandleBanker(MsgHeader& header)
         }
     }
     // A window the player minimised or maximised comes back for the hand;
-    // one the boss key hid stays hidden.
+    // one the boss key hid stays hidden. While the player is at another
+    // program the table does not come over it: it asks for the player's
+    // attention and comes back when the player comes to it.
     if (table.WindowState() != 0 && !BossKey) {
-        table.SetWindowState(0);
-        Operate::MinimizeHallWindow();
-        table.Pic1.SetFocus();
+        if (AnotherProgramIsActive()) {
+            table.SetWindowStateOnceThePlayerIsBack(0);
+        } else {
+            table.SetWindowState(0);
+            Operate::MinimizeHallWindow();
+            table.Pic1.SetFocus();
+        }
     }
     // All four bytes are kept, so the reconnect frame carries back what the
     // server sent, whatever the top bit.

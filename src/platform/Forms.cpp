@@ -317,8 +317,10 @@ void Form::Show()
 
 void Form::Hide()
 {
-    if (widget_)
-        widget_->hide();
+    if (!widget_)
+        return;
+    widget_->hide();
+    managed_->Hidden();
 }
 
 int16_t Form::WindowState() const
@@ -331,6 +333,13 @@ void Form::SetWindowState(int16_t value)
     if (value < 0 || value > 2)
         invalidValue();
     managed_->AskState(value);
+}
+
+void Form::SetWindowStateOnceThePlayerIsBack(int16_t value)
+{
+    if (value != 0 && value != 2)
+        invalidValue();
+    managed_->AskStateOnceBack(value);
 }
 
 void Form::MakeMainWindow()

@@ -81,6 +81,10 @@ public:
     // 0 normal, 1 minimised, 2 maximised; other values raise error 380.
     int16_t WindowState() const;
     void SetWindowState(int16_t value);
+    // The main window's state 0 or 2 (else error 380) asked now, or, while
+    // the player is at another program, once the player comes back: meanwhile
+    // the window stays as it is and asks for the player's attention.
+    void SetWindowStateOnceThePlayerIsBack(int16_t value);
     // A window without the system's frame and title bar.
     bool Borderless() const { return borderless_; }
     void SetBorderless(bool value);

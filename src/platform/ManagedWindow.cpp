@@ -36,6 +36,24 @@ int g_ordersPutBack = 0;
 uint64_t g_shown = 0;
 uint64_t g_chosen = 0;
 
+// Windows of the program that are no form's (message boxes) waiting for the
+// player, each with its place in the order of the showings.
+struct OtherWaiting {
+    QPointer<QWidget> window;
+    uint64_t since;
+};
+std::vector<OtherWaiting>& OthersWaiting()
+{
+    static auto* waiting = new std::vector<OtherWaiting>;
+    return *waiting;
+}
+
+// The main window asks for the player's attention.
+bool g_attentionAsked = false;
+
+// Windows waited for the player when the player's latest press came.
+bool g_pressBroughtThePlayerBack = false;
+
 bool UnderAWindowManager()
 {
     const QString platform = QGuiApplication::platformName();
@@ -72,6 +90,9 @@ ManagedWindow::~ManagedWindow()
         g_main = nullptr;
     auto& all = AllWindows();
     all.erase(std::remove(all.begin(), all.end(), this), all.end());
+    // A window that waited goes with its form.
+    if (waitingSince_ != 0)
+        AskForTheAttentionWhileWaiting();
 }
 
 void ManagedWindow::Dismantle()
@@ -153,6 +174,9 @@ void ManagedWindow::MakeMain()
         if (g_main && what == WindowNews::Mapped) {
             g_main->WindowMapped(window);
         } else if (g_main) {
+            // A press in a window of the program brings the player back, as
+            // the keyboard's arrival does.
+            ShowWhatWaited();
             // The window the player clicks comes above the others, where the
             // window manager puts it: the windows shown before stand as they
             // are from now on.
@@ -163,6 +187,10 @@ void ManagedWindow::MakeMain()
             g_main->PressedIn(window);
         }
     });
+    // Told of each press before the program handles it: a click that
+    // brings the player back to the table is known as such by the time its
+    // release makes it a click.
+    FollowThePressesAtOnce([](WId) { g_pressBroughtThePlayerBack = SomethingWaits(); });
     // Told of every answer of the window manager on a window's place.
     FollowTheConfigures([](WId window) {
         for (ManagedWindow* w : AllWindows())
@@ -197,6 +225,7 @@ void ManagedWindow::AskState(int16_t value)
 {
     if (!Window())
         return;
+    restoreWaiting_ = -1;
     const bool wasMaximised = Now() == State::Maximised;
     asked_ = value;
     askedAgain_ = false;
@@ -246,20 +275,104 @@ void ManagedWindow::Show()
     // A window hidden while it waited shows as any other.
     StopWaiting();
     CoverTheScreen();
-    if (!IsMain() && UnderAWindowManager() && AnotherProgramIsActive()) {
-        // The player is at another program: the window waits, shown for the
-        // program but not mapped, until the keyboard comes back to one of
-        // the program's windows (ShowWhatWaited). Mapped now, the window
-        // manager would put it, and with it the table, over the program the
-        // player is at. The table asks for the player's attention instead.
+    if (!IsMain() && ThePlayerIsElsewhere()) {
+        // The window waits, shown for the program but not mapped, until the
+        // player comes back (ShowWhatWaited). Mapped now, the window manager
+        // would put it, and with it the table, over the program the player
+        // is at, or bring back the table the player put away. The table asks
+        // for the player's attention instead.
         waitingSince_ = ++g_shown;
         Window()->setAttribute(Qt::WA_DontShowOnScreen, true);
         Window()->show();
-        if (g_main && g_main->Window() && g_main->Window()->windowHandle())
-            g_main->Window()->windowHandle()->alert(0);
+        AskForTheAttentionWhileWaiting();
         return;
     }
     Map();
+}
+
+void ManagedWindow::AskStateOnceBack(int16_t value)
+{
+    if (!Window())
+        return;
+    if (!IsMain() || !UnderAWindowManager() || !AnotherProgramIsActive()) {
+        AskState(value);
+        return;
+    }
+    // Brought back now, the window would come over the program the player
+    // is at and take its keyboard: it stays as it is and asks for the
+    // player's attention, and the request waits for the player.
+    restoreWaiting_ = value;
+    AskForTheAttentionWhileWaiting();
+}
+
+void ManagedWindow::Hidden()
+{
+    // A window put away while it waits is never mapped.
+    if (waitingSince_ == 0)
+        return;
+    StopWaiting();
+    AskForTheAttentionWhileWaiting();
+}
+
+void ManagedWindow::ShowOwnWindow(QWidget* window)
+{
+    if (!window)
+        return;
+    // It belongs to the main window, as every window of the program does.
+    QWidget* main = g_main && !g_main->dismantled_ ? g_main->Window() : nullptr;
+    if (main && main->windowHandle()) {
+        window->winId();
+        if (QWindow* handle = window->windowHandle())
+            handle->setTransientParent(main->windowHandle());
+    }
+    if (!main || !ThePlayerIsElsewhere()) {
+        window->show();
+        return;
+    }
+    window->setAttribute(Qt::WA_DontShowOnScreen, true);
+    window->show();
+    OthersWaiting().push_back({window, ++g_shown});
+    AskForTheAttentionWhileWaiting();
+}
+
+bool ManagedWindow::PressBroughtThePlayerBack()
+{
+    return g_pressBroughtThePlayerBack;
+}
+
+bool ManagedWindow::ThePlayerIsElsewhere()
+{
+    if (!UnderAWindowManager())
+        return false;
+    // The main window minimised (the boss key, the player's own minimise):
+    // some window managers bring it back with a window of it that maps.
+    if (g_main && g_main->Window() && !g_main->dismantled_ && (g_main->QtState() & Qt::WindowMinimized))
+        return true;
+    return AnotherProgramIsActive();
+}
+
+bool ManagedWindow::SomethingWaits()
+{
+    for (const ManagedWindow* w : AllWindows())
+        if (w->waitingSince_ != 0 || w->restoreWaiting_ >= 0)
+            return true;
+    for (const OtherWaiting& o : OthersWaiting())
+        if (o.window && o.window->isVisible())
+            return true;
+    return false;
+}
+
+void ManagedWindow::AskForTheAttentionWhileWaiting()
+{
+    // The mark is asked of the window manager itself: Qt asks nothing for a
+    // window it still counts active, as it does for a moment after the
+    // player left it.
+    const bool wanted = SomethingWaits();
+    const QWidget* main = g_main && !g_main->dismantled_ ? g_main->Window() : nullptr;
+    if (wanted == g_attentionAsked || !main || !main->windowHandle() || !main->windowHandle()->handle())
+        return;
+    g_attentionAsked = wanted;
+    AskForAttention(main->windowHandle()->winId(), wanted);
 }
 
 void ManagedWindow::Map()
@@ -284,22 +397,54 @@ void ManagedWindow::StopWaiting()
 
 void ManagedWindow::ShowWhatWaited()
 {
-    std::vector<ManagedWindow*> waiting;
+    // The main window's own state first, the windows over it after.
+    for (ManagedWindow* w : AllWindows()) {
+        if (w->restoreWaiting_ < 0)
+            continue;
+        const int16_t asked = w->restoreWaiting_;
+        w->restoreWaiting_ = -1;
+        if (!w->dismantled_ && w->FormState() != asked)
+            w->AskState(asked);
+    }
+    struct Waiting {
+        uint64_t since;
+        ManagedWindow* form;
+        QPointer<QWidget> other;
+    };
+    std::vector<Waiting> waiting;
     for (ManagedWindow* w : AllWindows())
         if (w->waitingSince_ != 0)
-            waiting.push_back(w);
-    std::sort(waiting.begin(), waiting.end(),
-              [](const ManagedWindow* a, const ManagedWindow* b) { return a->waitingSince_ < b->waitingSince_; });
-    for (ManagedWindow* w : waiting) {
-        QWidget* widget = w->Window();
-        const bool shown = widget && widget->isVisible() && !w->dismantled_;
-        // Qt maps a window only as it shows it.
-        if (shown)
-            widget->hide();
-        w->StopWaiting();
-        if (shown)
-            w->Map();
+            waiting.push_back({w->waitingSince_, w, nullptr});
+    for (const OtherWaiting& o : OthersWaiting())
+        waiting.push_back({o.since, nullptr, o.window});
+    OthersWaiting().clear();
+    std::sort(waiting.begin(), waiting.end(), [](const Waiting& a, const Waiting& b) { return a.since < b.since; });
+    for (const Waiting& w : waiting) {
+        if (ManagedWindow* form = w.form) {
+            // The window may have gone meanwhile, with the form of a window
+            // mapped before it.
+            if (std::find(AllWindows().begin(), AllWindows().end(), form) == AllWindows().end())
+                continue;
+            QWidget* widget = form->Window();
+            const bool shown = widget && widget->isVisible() && !form->dismantled_;
+            // Qt maps a window only as it shows it.
+            if (shown)
+                widget->hide();
+            form->StopWaiting();
+            if (shown)
+                form->Map();
+        } else if (QWidget* widget = w.other) {
+            if (!widget->isVisible())
+                continue;
+            // Hidden and shown again as a window, passing over what a
+            // dialog does as it hides (its answer) and shows (its first
+            // focus, set as it was shown for the program).
+            widget->QWidget::setVisible(false);
+            widget->setAttribute(Qt::WA_DontShowOnScreen, false);
+            widget->QWidget::setVisible(true);
+        }
     }
+    AskForTheAttentionWhileWaiting();
 }
 
 void ManagedWindow::ChosenByThePlayer()
@@ -481,6 +626,11 @@ bool ManagedWindow::StateChanged(bool fromWindowSystem)
     }
     minimised_ = State::WentDown;
     keyboardLeft_ = false;
+    // The main window is back (the player's restore, or the program's with
+    // the player at no other program): what waited for it comes up, also
+    // where the window manager gives the window no keyboard.
+    if (IsMain() && SomethingWaits() && !AnotherProgramIsActive())
+        QTimer::singleShot(0, this, [] { ShowWhatWaited(); });
     return true;
 }
 

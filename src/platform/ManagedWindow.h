@@ -160,25 +160,51 @@
 // program never restacks in a loop as fast as the window manager, and never
 // leaves a window that stays on top under another for good.
 //
-// ---- Shown while the player is at another program ----------------------------
+// ---- Shown while the player is elsewhere ------------------------------------
 //
-// A window the program shows (a settlement sheet at a hand's end, the history
-// and the notice at the break-up, the player card) while the player is at
-// another program (the window manager's active window is another program's, and
-// the X server has the keyboard in none of the program's windows) is not mapped
-// yet: it is shown for the program (Qt's WA_DontShowOnScreen), and the main
-// window asks for the player's attention (_NET_WM_STATE_DEMANDS_ATTENTION, a
-// task button marked). Mapped at once, it would come over the program the
-// player is at: xfwm4 raises the main window and its windows with a window
-// mapped without the keyboard, openbox stacks the new window alone on top,
-// metacity and marco put it just below the active window unless a window that
-// stays on top (聊天) covers part of it, and then leave it on top, and under
-// kwin_x11 the program's own answer to the restack (a window shown comes above
-// those already shown) raises it with the main window. When the keyboard next
-// arrives at a window of the program (the player is back: the taskbar, Alt+Tab,
-// a click), the waiting windows are mapped in the order shown, as if the player
-// had been there: above the table, a notice that asks the player with the
-// keyboard. A window hidden while it waits is never mapped.
+// The player is elsewhere while another program is active (the window
+// manager's active window is another program's, and the X server has the
+// keyboard in none of the program's windows), and while the main window is
+// minimised (the boss key, the player's own minimise). A window the program
+// shows meanwhile (a settlement sheet at a hand's end, the history and the
+// notice at the break-up, a server notice, the player card, a message box) is
+// not mapped yet: it is shown for the program (Qt's WA_DontShowOnScreen), and
+// the main window asks for the player's attention (_NET_WM_STATE_DEMANDS_
+// ATTENTION, a task button marked), asked of the window manager itself at
+// once (Qt asks nothing for a window it still counts active, as it does for a
+// moment after the player left it). Mapped at once, the window would come
+// over the program the player is at or onto the desktop the boss key
+// cleared: xfwm4 raises the main window and its windows with a window mapped
+// without the keyboard, openbox stacks the new window alone on top, metacity
+// and marco put it just below the active window unless a window that stays
+// on top (聊天) covers part of it, and then leave it on top, under kwin_x11
+// the program's own answer to the restack (a window shown comes above those
+// already shown) raises it with the main window; and a notice that takes the
+// keyboard, mapped over a minimised main window, shows alone on the empty
+// desktop (openbox, xfwm4) or brings the main window back with it (metacity,
+// mutter and marco unminimise the transient parents of a window they
+// activate).
+//
+// The player is back when the keyboard next arrives at a window of the
+// program (the taskbar, Alt+Tab, a click), when the player presses a button in
+// one of them, and when the main window comes back from minimised with no
+// other program active. Then the waiting windows are mapped in the order
+// shown, as if the player had been there: above the table, a notice that asks
+// the player with the keyboard; the mark goes. A window hidden while it waits
+// is never mapped, and the mark goes when nothing waits any more. The click
+// that brings the player back is known as such from its press (followed
+// before the program handles it), so that the table's answer to that click
+// (a click on the felt puts the table's windows away) leaves in sight what
+// waited for the player; the next click is an ordinary one.
+//
+// The main window brought back by the program for a new hand while the player
+// is at another program (AskStateOnceBack) stays as it is and asks for the
+// player's attention: restored, it would come over that program and take its
+// keyboard (openbox, xfwm4, kwin_x11, metacity and marco activate a window
+// restored by its program). The request is made when the player is back,
+// unless the player's own restore has made it already. The table brought up
+// when the players are seated, after the player chose the table in the hall,
+// comes up at once.
 //
 // ---- The keyboard back to the line ----------------------------------------------
 //
@@ -218,13 +244,12 @@
 //
 // The program's other requests for the keyboard (a control given the focus
 // after a quick phrase or a whisper, the table brought up when the players
-// are seated, a window restored for a hand) go through Qt, stamped with the
-// last time the program saw: they follow the player's own click or key in
-// the program, or the program's own events, which no move of the keyboard by
-// the window manager has outrun, and from a program the player has left
-// they are for the window manager to weigh against the program the player
-// is at (its focus stealing prevention), never a way to take the keyboard
-// from it.
+// are seated) go through Qt, stamped with the last time the program saw:
+// they follow the player's own click or key in the program, or the player's
+// choice of a table in the hall. Most window managers grant such a request
+// from a program the player has left, so the program makes none on its own
+// while the player is at another program: the table brought back for a new
+// hand waits for the player (above).
 //
 // Under openbox, metacity, mutter, kwin_x11, xfwm4 and marco the press of a
 // click in a window of the program reaches the program before the keyboard
@@ -318,8 +343,22 @@ public:
     void SetAskedSize(QSize size) { askedSize_ = size; }
     // 0, 1 or 2 (checked by the form).
     void AskState(int16_t value);
+    // Asks 0 or 2 of the main window now, or, while the player is at
+    // another program, once the player is back (see Shown while the player
+    // is elsewhere).
+    void AskStateOnceBack(int16_t value);
     // Shows the window (before the form's first Resize).
     void Show();
+    // The form hid the window.
+    void Hidden();
+    // Shows a window of the program that is no form's (a message box)
+    // above the main window, or has it wait for the player as the forms'
+    // windows do (see Shown while the player is elsewhere).
+    static void ShowOwnWindow(QWidget* window);
+    // Whether windows waited for the player when the player's latest press
+    // came: the click that brings the player back changes nothing of the
+    // windows that waited.
+    static bool PressBroughtThePlayerBack();
     void SetFrameless(bool value);
     void SetTakesKeyboard(bool value);
     void SetTopMost(bool value);
@@ -359,9 +398,12 @@ private:
     void CoverTheScreen();
     // Shows the window now, above the program's windows already shown.
     void Map();
-    // See Shown while the player is at another program above.
+    // See Shown while the player is elsewhere above.
+    static bool ThePlayerIsElsewhere();
+    static bool SomethingWaits();
+    static void AskForTheAttentionWhileWaiting();
     void StopWaiting();
-    void ShowWhatWaited();
+    static void ShowWhatWaited();
     // The player chose the window (a press in it, the desktop gave it the
     // keyboard, the program showed it): it comes above the others of its
     // kind (see The order of the windows).
@@ -444,6 +486,9 @@ private:
     // When the program showed the window while the player was at another
     // program, in the order of the showings; 0 when it does not wait.
     uint64_t waitingSince_ = 0;
+    // The main window's state the program asked while the player was at
+    // another program, to be asked once the player is back; -1 for none.
+    int16_t restoreWaiting_ = -1;
     struct Drag {
         QPointF pressedAt;
         Qt::MouseButton button;

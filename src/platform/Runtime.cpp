@@ -1,7 +1,5 @@
 #include "platform/Runtime.h"
 
-#include <QApplication>
-#include <QMessageBox>
 
 #include <cmath>
 #include <cstdio>
@@ -17,12 +15,6 @@ std::function<void(int)>& endAction()
 {
     static std::function<void(int)> action;
     return action;
-}
-
-MsgBoxAnswerer& answerer()
-{
-    static MsgBoxAnswerer a;
-    return a;
 }
 
 // Parses a whole text as a number the way the runtime's conversions do.
@@ -215,39 +207,6 @@ void EndProgram(int exitCode)
         endAction()(exitCode);
     std::fflush(nullptr);
     std::_Exit(exitCode);
-}
-
-void SetMsgBoxAnswerer(MsgBoxAnswerer a)
-{
-    answerer() = std::move(a);
-}
-
-int MsgBox(const QString& prompt, int style, const QString& title)
-{
-    if (answerer())
-        return answerer()(prompt, style, title);
-    QMessageBox box;
-    box.setText(prompt);
-    box.setWindowTitle(title.isEmpty() ? QApplication::applicationName() : title);
-    switch (style & 0x70) {
-    case vbCritical: box.setIcon(QMessageBox::Critical); break;
-    case vbQuestion: box.setIcon(QMessageBox::Question); break;
-    case vbExclamation: box.setIcon(QMessageBox::Warning); break;
-    case vbInformation: box.setIcon(QMessageBox::Information); break;
-    default: break;
-    }
-    switch (style & 0x0F) {
-    case vbOKCancel:
-        box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
-        return box.exec() == QMessageBox::Ok ? vbOK : vbCancel;
-    case vbYesNo:
-        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-        return box.exec() == QMessageBox::Yes ? vbYes : vbNo;
-    default:
-        box.setStandardButtons(QMessageBox::Ok);
-        box.exec();
-        return vbOK;
-    }
 }
 
 } // namespace mj

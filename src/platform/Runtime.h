@@ -135,7 +135,9 @@ enum MsgBoxStyle : int {
 };
 enum MsgBoxResult : int { vbOK = 1, vbCancel = 2, vbYes = 6, vbNo = 7 };
 
-// Shows a modal message box and returns the answer. Tests install an answerer
+// Shows a modal message box and returns the answer: over the table, or, while
+// the player is elsewhere, once the player is back (see ManagedWindow.h).
+// Tests install an answerer
 // that sees the prompt and decides the answer without a window.
 int MsgBox(const QString& prompt, int style = vbOKOnly, const QString& title = QString());
 using MsgBoxAnswerer = std::function<int(const QString& prompt, int style, const QString& title)>;

@@ -52,6 +52,7 @@ public:
     std::function<void(WId)> configured;
     std::function<void()> playerActed;
     std::function<void(WId, WindowNews)> windowSeen;
+    std::function<void(WId)> pressedNow;
     xcb_atom_t stackingAtom = XCB_ATOM_NONE;
     // The property the program writes on a window of its own for the X
     // server's time of now, and the windows waiting for it to activate them,
@@ -111,12 +112,14 @@ public:
                     Qt::QueuedConnection);
             return false;
         }
-        if (windowSeen || playerActed) {
+        if (windowSeen || playerActed || pressedNow) {
             WId window = 0;
             WindowNews what = WindowNews::Mapped;
             if (Seen(e, window, what)) {
                 if (what != WindowNews::Mapped)
                     PlayerActed();
+                if (what == WindowNews::Pressed && pressedNow)
+                    pressedNow(window);
                 if (!windowSeen)
                     return false;
                 QMetaObject::invokeMethod(
@@ -414,10 +417,12 @@ void StackJustAbove(WId window, WId sibling)
     SendToWindowManager(c, &request);
 }
 
-void FollowTheWindows(std::function<void(WId, WindowNews)> seen)
+namespace {
+
+// The presses come as the XInput extension's events where the X server has
+// it: its opcode tells them.
+void LearnTheInputExtension(Followed& followed)
 {
-    Followed& followed = FollowedEvents();
-    followed.windowSeen = std::move(seen);
     xcb_connection_t* c = Connection();
     if (!c || followed.inputOpcode != 0)
         return;
@@ -426,6 +431,22 @@ void FollowTheWindows(std::function<void(WId, WindowNews)> seen)
         xcb_query_extension_reply(c, xcb_query_extension(c, sizeof name - 1, name), nullptr), &free);
     if (input && input->present)
         followed.inputOpcode = input->major_opcode;
+}
+
+} // namespace
+
+void FollowTheWindows(std::function<void(WId, WindowNews)> seen)
+{
+    Followed& followed = FollowedEvents();
+    followed.windowSeen = std::move(seen);
+    LearnTheInputExtension(followed);
+}
+
+void FollowThePressesAtOnce(std::function<void(WId)> pressed)
+{
+    Followed& followed = FollowedEvents();
+    followed.pressedNow = std::move(pressed);
+    LearnTheInputExtension(followed);
 }
 
 void FollowTheStacking(std::function<void()> changed)
@@ -471,6 +492,23 @@ bool ActivateNow(WId window, WId whileIn)
                         XCB_ATOM_INTEGER, 32, 0, nullptr);
     xcb_flush(c);
     return true;
+}
+
+void AskForAttention(WId window, bool on)
+{
+    xcb_connection_t* c = Connection();
+    if (!c)
+        return;
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = static_cast<xcb_window_t>(window);
+    message.type = Atom(c, "_NET_WM_STATE");
+    message.data.data32[0] = on ? 1 : 0; // add, remove
+    message.data.data32[1] = Atom(c, "_NET_WM_STATE_DEMANDS_ATTENTION");
+    message.data.data32[2] = 0;
+    message.data.data32[3] = 1; // the program's own request
+    SendToWindowManager(c, &message);
 }
 
 bool AnotherProgramIsActive()

@@ -52,6 +52,13 @@ enum class WindowNews {
 // application, a later call replaces the function.
 void FollowTheWindows(std::function<void(WId window, WindowNews what)> seen);
 
+// Calls `pressed` with the window each time the X server gives a top-level
+// window of the program a press of a mouse button (not the wheel), at once,
+// before the program handles the press and whatever follows it (its
+// release, a click); installed once for the application, a later call
+// replaces the function. It must not show, hide or destroy windows.
+void FollowThePressesAtOnce(std::function<void(WId window)> pressed);
+
 // Calls `changed` each time the window manager restacks the windows
 // (_NET_CLIENT_LIST_STACKING changes), once the event is handled; installed
 // once for the application, a later call replaces the function.
@@ -96,6 +103,14 @@ void StackJustAbove(WId window, WId sibling);
 // keyboard, on the same conditions. False off the X11 platform, where
 // nothing is asked.
 bool ActivateNow(WId window, WId whileIn);
+
+// Asks the window manager to mark a top-level window of the program as one
+// that asks for the player's attention (`on`), or to take the mark off
+// (_NET_WM_STATE_DEMANDS_ATTENTION, as the program's own request): a
+// taskbar marks its button. Asked whatever the window's state, also while
+// the program still counts the window active, when the player has just
+// left it. Nothing off the X11 platform.
+void AskForAttention(WId window, bool on);
 
 // Whether the player is at another program: the window manager's active
 // window (_NET_ACTIVE_WINDOW) is one of another program's, and the X server

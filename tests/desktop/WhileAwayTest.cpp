@@ -1,0 +1,487 @@
+// What the table does on a player's desktop while the player is not looking
+// at it: at another program, or with the table hidden by the boss key. What
+// the table shows meanwhile (a settlement sheet, the break-up's history and
+// notice, a server notice, a message box) and the table itself brought back
+// for a new hand never come over the program the player is at nor onto the
+// desktop the boss key cleared: they wait, the table's task button is
+// marked, and the player finds them above the table when coming back,
+// however the player comes back.
+#include "DesktopTable.h"
+
+#include "FrameBuilder.h"
+#include "client/frmOtherExit.h"
+#include "controls/Hero.h"
+#include "controls/Score.h"
+#include "platform/Runtime.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+
+#include <algorithm>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+using namespace mj;
+namespace Desktop = mjtest::Desktop;
+namespace frames = mjtest::frames;
+
+namespace {
+
+constexpr int CodeHandScore = 9, CodeScoreRow = 17, CodeTableStatus = 16, CodeRoundStart = 4, CodeNotice = 22;
+
+class WhileAway : public mjtest::OnTheDesktop {
+protected:
+    void TearDown() override
+    {
+        CloseTheOtherProgram();
+        OnTheDesktop::TearDown();
+    }
+    static mjtest::ServerFrame Frame(int code, uint8_t seat, uint16_t v0 = 0, uint16_t v1 = 0, uint16_t v2 = 0,
+                                     uint16_t v3 = 0)
+    {
+        return frames::WithHeader(code, seat, v0, v1, v2, v3).Token(0x1234);
+    }
+    // A won hand's end: the four hand scores and the four settlement rows.
+    static void AWonHandEnds()
+    {
+        for (int side = 0; side <= 3; ++side)
+            mjtest::Dispatch(Frame(CodeHandScore, custom[side].SeatMask, 0, 1).U64le(16, side == 1 ? 300 : 0));
+        for (int side = 0; side <= 3; ++side)
+            mjtest::Dispatch(Frame(CodeScoreRow, custom[side].SeatMask, 0, 10, 0, 1).Byte(44, 1));
+    }
+    static void ADrawnHandEnds()
+    {
+        for (int side = 0; side <= 3; ++side)
+            mjtest::Dispatch(Frame(CodeHandScore, custom[side].SeatMask, 0, 1));
+    }
+    // The second side's player leaves the table: the history and the
+    // break-up notice.
+    static void TheTableBreaksUp()
+    {
+        mjtest::Dispatch(Frame(CodeTableStatus, 15 & ~custom[2].SeatMask, 0, 0, 0, 1));
+    }
+    // A new hand, which puts the last hand's sheet away.
+    void ANewHand() { mjtest::Dispatch(Frame(CodeRoundStart, Own(), 1, 2, 3, 4)); }
+
+    // Another program over the middle of the table, taken from the taskbar:
+    // in front and active once the table has taken in that it lost the
+    // keyboard.
+    void GoToAnotherProgram()
+    {
+        const QRect table = Desktop::Placed(f->Widget());
+        over = QRect(table.center() - QPoint(200, 150), QSize(400, 300));
+        other = Desktop::OpenAnotherProgram(over);
+        Desktop::ActivateFromTaskbar(other);
+        ASSERT_TRUE(mjtest::PumpUntil([&] {
+            return Desktop::ActiveWindow() == other && Desktop::WindowAt(over.center()) == other;
+        })) << "active window " << Desktop::ActiveWindow() << ", at the middle " << Desktop::WindowAt(over.center());
+        ASSERT_TRUE(Desktop::CaughtUp());
+    }
+    void CloseTheOtherProgram()
+    {
+        if (other != 0)
+            Desktop::CloseAnotherProgram(other);
+        other = 0;
+    }
+    // The program's windows the window manager shows: in sight, or mapped
+    // and not minimised.
+    std::vector<std::string> ShownOfTheProgram() const
+    {
+        std::vector<std::string> shown;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (!w->isVisible() || !w->windowHandle() || !w->windowHandle()->handle())
+                continue;
+            const uint32_t id = Desktop::WindowOf(w);
+            if (Desktop::InSight(w) > 0 || Desktop::WmState(id) == 1)
+                shown.push_back(w->objectName().toStdString() + " " + std::to_string(id) + " (WM_STATE "
+                                + std::to_string(Desktop::WmState(id)) + ")");
+        }
+        return shown;
+    }
+    // The message box the program shows, shown for the program; none when
+    // there is none.
+    static QMessageBox* TheMessageBox()
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible())
+                return box;
+        return nullptr;
+    }
+    std::string State() const
+    {
+        std::string shown;
+        for (const std::string& s : ShownOfTheProgram())
+            shown += s + "; ";
+        return "active window " + std::to_string(Desktop::ActiveWindow()) + ", another program "
+            + std::to_string(other) + ", the table " + std::to_string(Table()) + ", shown of the program: " + shown
+            + Desktop::Windows();
+    }
+    // The boss key pressed in the chat line: the table minimised.
+    void PressTheBossKey()
+    {
+        ClickInTheChatLine();
+        Desktop::PressF1();
+        ASSERT_TRUE(mjtest::PumpUntil([&] { return f->WindowState() == 1 && Desktop::WmState(Table()) == 3; }))
+            << State();
+        ASSERT_TRUE(Desktop::CaughtUp());
+        ASSERT_TRUE(mj::BossKey);
+    }
+    // Runs `shows`, which shows a message box that waits for an answer and
+    // ends the program once answered, with `meanwhile` run while the box
+    // waits; then answers a box still open, whatever `meanwhile` did. True
+    // when the program ended.
+    static bool WithAMessageBox(const std::function<void()>& shows, const std::function<void()>& meanwhile)
+    {
+        mj::SetMsgBoxAnswerer(nullptr);
+        bool ran = false;
+        // Looked for until the box is there: what the program does before
+        // it may take events too.
+        QTimer poll;
+        poll.setInterval(10);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (ran || !TheMessageBox())
+                return;
+            ran = true;
+            poll.stop();
+            meanwhile();
+            if (QMessageBox* box = TheMessageBox())
+                box->done(QMessageBox::Ok);
+        });
+        poll.start();
+        const bool ended = mjtest::EndsProgram(shows);
+        EXPECT_TRUE(ran) << "the program did not wait for the box's answer";
+        return ended;
+    }
+    uint32_t other = 0;
+    QRect over;
+};
+
+// ---- The boss key ----------------------------------------------------------------
+
+// F1 hides the table, with nothing else on the desktop or with another
+// program active, and the server breaks the table up, sends a notice, or
+// tells the player the coins ran out, or a new hand finds a player gone (a
+// message box): nothing of the client comes into sight and the keyboard
+// stays where it was. Back at the table from the taskbar, the notice (or
+// the box) is above the table with the keyboard.
+TEST_P(WhileAway, TheBossKeyKeepsTheTableHiddenWhateverTheServerSends)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> sent;
+        // The window that asks the player, above the table once back.
+        std::function<Form*()> asks;
+    };
+    const auto notice = []() -> Form* { return &form<frmOtherExit>(); };
+    const std::vector<Case> cases = {
+        {"the table breaks up", [] { TheTableBreaksUp(); }, notice},
+        {"a server notice",
+         [] { mjtest::Dispatch(Frame(CodeNotice, 0).Text(16, QStringLiteral("系统通知：服务器将在五分钟后维护，请尽快结束游戏。"))); },
+         notice},
+        {"the own coins run out",
+         [] {
+             custom[0].Name = QStringLiteral("me");
+             mjtest::Dispatch(Frame(CodeTableStatus, 15 & ~custom[0].SeatMask, 0, 4, 0, 3));
+         },
+         notice},
+    };
+    for (const bool withAnotherProgram : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (withAnotherProgram ? ", another program active" : ", an empty desktop"));
+            if (isLoaded<frmOtherExit>())
+                unload<frmOtherExit>();
+            ASSERT_NO_FATAL_FAILURE(PressTheBossKey());
+            if (withAnotherProgram) {
+                ASSERT_NO_FATAL_FAILURE(GoToAnotherProgram());
+            }
+            const uint32_t activeBefore = Desktop::ActiveWindow();
+
+            c.sent();
+            for (int k = 0; k < 3; ++k)
+                Desktop::CaughtUp();
+            mjtest::PumpUntil([&] { return !ShownOfTheProgram().empty(); }, 2000);
+            EXPECT_TRUE(ShownOfTheProgram().empty()) << State();
+            EXPECT_EQ(Desktop::WmState(Table()), 3) << State();
+            EXPECT_EQ(Desktop::ActiveWindow(), activeBefore) << State();
+            EXPECT_TRUE(Desktop::DemandsAttention(Table())) << State();
+            Shot(QStringLiteral("boss-key-%1").arg(withAnotherProgram ? "another-program" : "empty-desktop"));
+
+            // Back from the taskbar: the notice above the table with the
+            // keyboard, the history (at a break-up) above the table too.
+            Desktop::ActivateFromTaskbar(Table());
+            Form& asks = *c.asks();
+            const uint32_t asking = Desktop::WindowOf(asks.Widget());
+            EXPECT_TRUE(mjtest::PumpUntil([&] {
+                return AboveTheTable(asks, Table()) && Desktop::ActiveWindow() == asking;
+            })) << Where(asks) << "; " << State();
+            if (isLoaded<Hero>() && form<Hero>().Visible()) {
+                EXPECT_TRUE(StackedAbove(form<Hero>(), Table())) << Where(form<Hero>());
+            }
+            EXPECT_FALSE(Desktop::DemandsAttention(Table())) << State();
+            Shot(QStringLiteral("boss-key-back-%1").arg(withAnotherProgram ? "another-program" : "empty-desktop"));
+            CloseTheOtherProgram();
+            if (isLoaded<Hero>())
+                form<Hero>().Hide();
+        }
+    }
+}
+
+// The same with a message box: a new hand that finds a player gone. The box
+// waits, hidden, while the boss key hides the table; back from the taskbar
+// it is above the table with the keyboard, and Enter answers it.
+TEST_P(WhileAway, TheBossKeyKeepsAMessageBoxHidden)
+{
+    for (const bool withAnotherProgram : {false, true}) {
+        SCOPED_TRACE(withAnotherProgram ? "another program active" : "an empty desktop");
+        ASSERT_NO_FATAL_FAILURE(PressTheBossKey());
+        if (withAnotherProgram) {
+            ASSERT_NO_FATAL_FAILURE(GoToAnotherProgram());
+        }
+        const uint32_t activeBefore = Desktop::ActiveWindow();
+        bool answered = false;
+        const bool ended = WithAMessageBox([] { mjtest::Dispatch(Frame(CodeRoundStart, 0, 1, 2, 3, 4)); }, [&] {
+            ASSERT_TRUE(TheMessageBox());
+            for (int k = 0; k < 3; ++k)
+                Desktop::CaughtUp();
+            mjtest::PumpUntil([&] { return !ShownOfTheProgram().empty(); }, 2000);
+            EXPECT_TRUE(ShownOfTheProgram().empty()) << State();
+            EXPECT_EQ(Desktop::WmState(Table()), 3) << State();
+            EXPECT_EQ(Desktop::ActiveWindow(), activeBefore) << State();
+            EXPECT_TRUE(Desktop::DemandsAttention(Table())) << State();
+
+            Desktop::ActivateFromTaskbar(Table());
+            QMessageBox* box = TheMessageBox();
+            ASSERT_TRUE(box);
+            const uint32_t boxWindow = Desktop::WindowOf(box);
+            EXPECT_TRUE(mjtest::PumpUntil([&] {
+                const QList<uint32_t> stack = Desktop::Stacking();
+                return Desktop::ActiveWindow() == boxWindow && stack.indexOf(boxWindow) > stack.indexOf(Table())
+                    && Desktop::InSight(box) > 0.99;
+            })) << State();
+            Shot(QStringLiteral("boss-key-message-box"));
+            Desktop::PressReturn();
+            answered = mjtest::PumpUntil([&] { return !TheMessageBox(); });
+        });
+        EXPECT_TRUE(ended);
+        EXPECT_TRUE(answered) << "Enter did not answer the box";
+        CloseTheOtherProgram();
+        // The table back for the next round of the test.
+        mj::BossKey = false;
+        if (f->WindowState() != 0)
+            f->SetWindowState(0);
+        ASSERT_TRUE(mjtest::PumpUntil([&] { return Desktop::WmState(Table()) == 1; }));
+    }
+}
+
+// ---- A message box while the player is at another program -------------------------
+
+// A new hand finds a player gone while the player is at another program: the
+// box waits, the other program keeps the keyboard (Enter typed there answers
+// nothing) and the table's task button is marked; back from the taskbar the
+// box is above the table with the keyboard, and Enter answers it.
+TEST_P(WhileAway, AMessageBoxWaitsForThePlayerAtAnotherProgram)
+{
+    ASSERT_NO_FATAL_FAILURE(GoToAnotherProgram());
+    bool answered = false;
+    const bool ended = WithAMessageBox([] { mjtest::Dispatch(Frame(CodeRoundStart, 0, 1, 2, 3, 4)); }, [&] {
+        ASSERT_TRUE(TheMessageBox());
+        Desktop::KeysTo keys(other);
+        for (int k = 0; k < 3; ++k)
+            Desktop::CaughtUp();
+        mjtest::PumpUntil([&] { return Desktop::ActiveWindow() != other; }, 2000);
+        EXPECT_EQ(Desktop::ActiveWindow(), other) << State();
+        EXPECT_EQ(Desktop::WindowAt(over.center()), other) << State();
+        EXPECT_TRUE(ShownOfTheProgram().size() == 1 && Desktop::InSight(f->Widget()) < 1.0) << State();
+        EXPECT_TRUE(Desktop::DemandsAttention(Table())) << State();
+        Desktop::Type("ab");
+        EXPECT_EQ(keys.Received(2), 2) << State();
+        Desktop::PressReturn();
+        EXPECT_EQ(keys.Received(3), 3) << State();
+        EXPECT_TRUE(TheMessageBox()) << "Enter at the other program answered the box";
+        Shot(QStringLiteral("message-box-at-another-program"));
+
+        Desktop::ActivateFromTaskbar(Table());
+        QMessageBox* box = TheMessageBox();
+        ASSERT_TRUE(box);
+        const uint32_t boxWindow = Desktop::WindowOf(box);
+        EXPECT_TRUE(mjtest::PumpUntil([&] {
+            const QList<uint32_t> stack = Desktop::Stacking();
+            return Desktop::ActiveWindow() == boxWindow && stack.indexOf(boxWindow) > stack.indexOf(Table())
+                && Desktop::InSight(box) > 0.99;
+        })) << State();
+        EXPECT_FALSE(Desktop::DemandsAttention(Table())) << State();
+        Shot(QStringLiteral("message-box-back"));
+        Desktop::PressReturn();
+        answered = mjtest::PumpUntil([&] { return !TheMessageBox(); });
+    });
+    EXPECT_TRUE(ended);
+    EXPECT_TRUE(answered) << "Enter did not answer the box";
+}
+
+// ---- The table brought back for a hand -------------------------------------------
+
+// The player minimised the table through the window manager. The next hand's
+// banker frame brings it back: with another program active the table stays
+// down, that program keeps the keyboard and the table's task button is
+// marked, and the table comes back whole from the taskbar; on an empty
+// desktop it comes back at once.
+TEST_P(WhileAway, TheTableBroughtBackForAHandLeavesTheKeyboardWhereThePlayerIs)
+{
+    for (const bool withAnotherProgram : {true, false}) {
+        SCOPED_TRACE(withAnotherProgram ? "another program active" : "an empty desktop");
+        ClickInTheChatLine();
+        Desktop::MinimiseThroughTheWindowManager(f->Widget());
+        ASSERT_TRUE(mjtest::PumpUntil([&] { return f->WindowState() == 1 && Desktop::WmState(Table()) == 3; }))
+            << State();
+        ASSERT_TRUE(Desktop::CaughtUp());
+        if (withAnotherProgram) {
+            ASSERT_NO_FATAL_FAILURE(GoToAnotherProgram());
+        }
+
+        mjtest::Dispatch(Frame(CodeTableStatus, Own(), 0, 0, 0, 2));
+        if (withAnotherProgram) {
+            Desktop::KeysTo keys(other);
+            for (int k = 0; k < 3; ++k)
+                Desktop::CaughtUp();
+            mjtest::PumpUntil([&] { return Desktop::ActiveWindow() != other || Desktop::WmState(Table()) != 3; }, 2000);
+            EXPECT_EQ(Desktop::WmState(Table()), 3) << State();
+            EXPECT_EQ(Desktop::ActiveWindow(), other) << State();
+            EXPECT_TRUE(Desktop::DemandsAttention(Table())) << State();
+            Desktop::Type("ab");
+            EXPECT_EQ(keys.Received(2), 2) << State();
+            Shot(QStringLiteral("a-new-hand-at-another-program"));
+            Desktop::ActivateFromTaskbar(Table());
+        }
+        EXPECT_TRUE(mjtest::PumpUntil([&] { return Whole() && Desktop::ActiveWindow() == Table(); }))
+            << WhyNotWhole() << "; " << State();
+        EXPECT_EQ(f->WindowState(), 0);
+        EXPECT_FALSE(Desktop::DemandsAttention(Table())) << State();
+        CloseTheOtherProgram();
+    }
+}
+
+// ---- Back by a click on the table ------------------------------------------------
+
+// The player is at another program when the hand ends (won or drawn) or the
+// table breaks up, and comes back by clicking on the table's felt where it
+// shows: the window that waited is in sight above the table. The next click
+// on the felt puts it away, as a click on the felt does.
+TEST_P(WhileAway, BackByAClickOnTheTableTheWindowThatWaitedIsInSight)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> ends;
+        std::function<Form&()> shows;
+    };
+    const std::vector<Case> cases = {
+        {"a won hand", [] { AWonHandEnds(); }, []() -> Form& { return form<Score>(); }},
+        {"a drawn hand", [] { ADrawnHandEnds(); }, []() -> Form& { return form<Score>(); }},
+        {"the table breaks up", [] { TheTableBreaksUp(); }, []() -> Form& { return form<Hero>(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ANewHand();
+        if (isLoaded<frmOtherExit>())
+            unload<frmOtherExit>();
+        ASSERT_NO_FATAL_FAILURE(GoToAnotherProgram());
+        c.ends();
+        Form& waited = c.shows();
+        ASSERT_TRUE(mjtest::PumpUntil([&] { return waited.Visible(); }));
+        for (int k = 0; k < 3; ++k)
+            Desktop::CaughtUp();
+        ASSERT_EQ(Desktop::ActiveWindow(), other) << State();
+
+        // A place of the felt where the screen shows the table, away from
+        // the other program and from where the window will come up.
+        const QRect comesUp(FormPlace(waited), QSize(qRound(waited.Width() / 15), qRound(waited.Height() / 15)));
+        std::optional<QPoint> felt;
+        const QWidget* pic = f->Pic1.Widget();
+        for (int y = 40; y < pic->height() - 40 && !felt; y += 16)
+            for (int x = 40; x < pic->width() - 40 && !felt; x += 16) {
+                const QPoint at = pic->mapToGlobal(QPoint(x, y));
+                if (!pic->childAt(QPoint(x, y)) && !comesUp.adjusted(-8, -8, 8, 8).contains(at)
+                    && !over.adjusted(-8, -8, 8, 8).contains(at) && Desktop::WindowAt(at) == Table()
+                    && !Desktop::IsPanel(Desktop::WindowAt(at)))
+                    felt = at;
+            }
+        ASSERT_TRUE(felt) << "no felt in sight; " << State();
+        Desktop::Click(*felt);
+        // The break-up notice, which stays on top, may cover the history.
+        const auto inSight = [&] {
+            QList<uint32_t> onTop;
+            if (isLoaded<frmOtherExit>() && form<frmOtherExit>().Visible())
+                onTop.push_back(Desktop::WindowOf(form<frmOtherExit>().Widget()));
+            return StackedAbove(waited, Table()) && Desktop::InSight(waited.Widget(), onTop) > 0.99;
+        };
+        EXPECT_TRUE(mjtest::PumpUntil(inSight)) << Where(waited) << "; " << State();
+        ASSERT_TRUE(Desktop::CaughtUp());
+        EXPECT_TRUE(inSight()) << "after the restacks, " << Where(waited) << "; " << State();
+        Shot(QStringLiteral("back-by-a-click-%1").arg(QString::fromUtf8(c.name).replace(u' ', u'-')));
+
+        // The next click on the felt puts it away.
+        ASSERT_EQ(Desktop::WindowAt(*felt), Table()) << State();
+        Desktop::Click(*felt);
+        EXPECT_TRUE(mjtest::PumpUntil([&] { return !waited.Visible(); })) << Where(waited);
+        CloseTheOtherProgram();
+    }
+}
+
+// ---- The mark on the table's task button ------------------------------------------
+
+// A window that starts waiting right after the player left (the program may
+// still count the table active) marks the table's task button at once; the
+// program putting that window away (a new hand) takes the mark off.
+TEST_P(WhileAway, TheTaskButtonIsMarkedWhileAWindowWaitsAndOnlyThen)
+{
+    const QRect table = Desktop::Placed(f->Widget());
+    over = QRect(table.center() - QPoint(200, 150), QSize(400, 300));
+    other = Desktop::OpenAnotherProgram(over);
+    ClickInTheChatLine();
+    ASSERT_TRUE(Desktop::CaughtUp());
+    Desktop::ActivateFromTaskbar(other);
+    // The window manager names the other program active; the program has
+    // taken none of its events since (it still counts the table active).
+    for (int k = 0; k < 20 && Desktop::ActiveWindow() != other; ++k)
+        Desktop::WaitForWindowManager();
+    ASSERT_EQ(Desktop::ActiveWindow(), other);
+    AWonHandEnds();
+    EXPECT_TRUE(mjtest::PumpUntil([&] { return Desktop::DemandsAttention(Table()); })) << State();
+    ASSERT_TRUE(form<Score>().Visible());
+    EXPECT_TRUE(ShownOfTheProgram().size() == 1) << State();
+
+    ANewHand();
+    ASSERT_FALSE(form<Score>().Visible());
+    EXPECT_TRUE(mjtest::PumpUntil([&] { return !Desktop::DemandsAttention(Table()); })) << State();
+    Desktop::CaughtUp();
+    EXPECT_FALSE(Desktop::DemandsAttention(Table())) << State();
+}
+
+// ---- The keyboard arrived before the window manager said so -----------------------
+
+// The player clicks on the table from another program, and a window manager
+// busy elsewhere has given the table the keyboard but not yet written it as
+// its active window (xfwm4 writes it late) when the hand ends: the player is
+// at the table, and the sheet comes up. The window manager is held while the
+// X server gives the table the keyboard and the hand ends.
+TEST_P(WhileAway, AHandsEndAsTheKeyboardArrivesBeforeTheWindowManagerSaysSoShowsTheSheet)
+{
+    ASSERT_NO_FATAL_FAILURE(GoToAnotherProgram());
+    Score& sheet = form<Score>();
+    {
+        Desktop::WindowManagerPaused paused;
+        Desktop::GiveTheKeyboardTo(Table());
+        ASSERT_TRUE(mjtest::PumpUntil([&] { return QGuiApplication::focusWindow() == f->Widget()->windowHandle(); }));
+        ASSERT_EQ(Desktop::ActiveWindow(), other);
+        AWonHandEnds();
+        ASSERT_TRUE(sheet.Visible());
+    }
+    EXPECT_TRUE(mjtest::PumpUntil([&] { return Desktop::WmState(Desktop::WindowOf(sheet.Widget())) == 1; }))
+        << Where(sheet) << "; " << State();
+}
+
+MJ_DESKTOP_CASES(WhileAway);
+
+} // namespace
