@@ -41,7 +41,8 @@
 #   MJ_BENCH_PARTS="startup dispatch soak video"   the parts to run (all by
 #                     default); dispatch takes the idle cost from startup,
 #                     0 when startup does not run
-#   MJ_BENCH_SETUP=0  does not install missing packages (Xvfb among them)
+#   MJ_BENCH_SETUP=0  does not install missing packages (the client's, which
+#                     ./scripts/run.sh installs, and Xvfb and x11-utils)
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 build="${MJ_BENCH_BUILD_DIR:-$here/build-bench}"
@@ -51,6 +52,8 @@ parts=" ${MJ_BENCH_PARTS:-startup dispatch soak video} "
 part() { [[ "$parts" == *" $1 "* ]]; }
 
 if [ "${MJ_BENCH_SETUP:-1}" != 0 ]; then
+  # The client's packages, and the X server and xwininfo the start-up
+  # figure watches the window with.
   MJ_EXTRA_PACKAGES="xvfb x11-utils ${MJ_EXTRA_PACKAGES:-}" "$here/scripts/setup.sh"
 fi
 if [ ! -f "$build/build.ninja" ]; then

@@ -2,11 +2,12 @@
 # Sets up, builds and runs the client against the bundled scripted game
 # server (mjserver) and replacement hall (mjhall).
 #
-# With a display the table window opens and the client runs until it ends
-# (close it with its exit button, or Ctrl-C here). Without a display the
-# client runs on Qt's offscreen platform, once at 1024x768 and once at
-# 800x600, and saves a screenshot of the table window each time into the
-# folder it names at the end.
+# With a display the table window opens and the client runs until it ends:
+# close the table window, or Ctrl-C here (退出 → 确定 leaves the table for
+# the hall, and the client waits there). Without a display the client runs
+# on Qt's offscreen platform, once at 1024x768 and once at 800x600, saves
+# screenshots of the table window at six moments of the hand into the folder
+# it names at the end, and prints what the hall saw at each size.
 set -euo pipefail
 if [ $# -gt 0 ]; then
   echo "$(basename "$0") takes no arguments (given: $*); nothing was run." >&2
@@ -15,6 +16,7 @@ fi
 here="$(cd "$(dirname "$0")/.." && pwd)"
 build="${MJ_RUN_BUILD_DIR:-$here/build}"
 
+# The client's packages only; the tests' come with ./scripts/test.sh.
 "$here/scripts/setup.sh"
 if [ ! -f "$build/build.ninja" ]; then
   cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMJ_TESTS=OFF
@@ -89,7 +91,7 @@ run_once() {
 }
 
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ "${QT_QPA_PLATFORM:-}" != "offscreen" ]; then
-  echo "Starting the client through the hall (close the table window to end)."
+  echo "Starting the client through the hall (close the table window or press Ctrl-C to end)."
   run_once ""
   exit 0
 fi

@@ -6,7 +6,8 @@ set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 build="${MJ_TEST_BUILD_DIR:-$here/build-asan}"
 
-"$here/scripts/setup.sh"
+# The client's packages and the tests' (the test desktops among them).
+"$here/scripts/setup.sh" --tests
 
 if [ ! -f "$build/build.ninja" ]; then
   cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMJ_SANITIZE=ON
