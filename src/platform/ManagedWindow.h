@@ -179,11 +179,11 @@
 // and marco put it just below the active window unless a window that stays
 // on top (聊天) covers part of it, and then leave it on top, under kwin_x11
 // the program's own answer to the restack (a window shown comes above those
-// already shown) raises it with the main window; and a notice that takes the
-// keyboard, mapped over a minimised main window, shows alone on the empty
-// desktop (openbox, xfwm4) or brings the main window back with it (metacity,
-// mutter and marco unminimise the transient parents of a window they
-// activate).
+// already shown) raises it with the main window. Over a minimised main
+// window, openbox and xfwm4 show the new window alone on the empty desktop (a
+// notice that asks the player with the keyboard), metacity, mutter and marco
+// bring the main window back with it (as they take on a new window they
+// unminimise its transient parents), and kwin_x11 maps it minimised.
 //
 // The player is back when the keyboard next arrives at a window of the
 // program (the taskbar, Alt+Tab, a click), when the player presses a button in
@@ -199,12 +199,15 @@
 //
 // The main window brought back by the program for a new hand while the player
 // is at another program (AskStateOnceBack) stays as it is and asks for the
-// player's attention: restored, it would come over that program and take its
-// keyboard (openbox, xfwm4, kwin_x11, metacity and marco activate a window
-// restored by its program). The request is made when the player is back,
-// unless the player's own restore has made it already. The table brought up
-// when the players are seated, after the player chose the table in the hall,
-// comes up at once.
+// player's attention. Restored, it would come over that program and take its
+// keyboard: openbox and xfwm4 give a window the keyboard as they map it back,
+// kwin_x11 and marco restore it and then grant the activation Qt asks with
+// the last time the program saw, which is no player's input and may well be
+// newer than the player's last one there; metacity and mutter refuse that
+// activation when it is older, so only there it stays behind. The request is
+// made when the player is back, unless the player's own restore has made it
+// already. The table brought up when the players are seated, after the player
+// chose the table in the hall, comes up at once.
 //
 // ---- The keyboard back to the line ----------------------------------------------
 //
@@ -246,10 +249,12 @@
 // after a quick phrase or a whisper, the table brought up when the players
 // are seated) go through Qt, stamped with the last time the program saw:
 // they follow the player's own click or key in the program, or the player's
-// choice of a table in the hall. Most window managers grant such a request
-// from a program the player has left, so the program makes none on its own
-// while the player is at another program: the table brought back for a new
-// hand waits for the player (above).
+// choice of a table in the hall. The time Qt stamps them with is the last
+// the X server told the program, which a property change of its own keeps
+// new: window managers that weigh it against the player's last input at
+// another program grant it more often than not. So the program makes none
+// on its own while the player is at another program: the table brought back
+// for a new hand waits for the player (above).
 //
 // Under openbox, metacity, mutter, kwin_x11, xfwm4 and marco the press of a
 // click in a window of the program reaches the program before the keyboard

@@ -8,6 +8,7 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -237,6 +238,24 @@ void SendToWindowManager(xcb_connection_t* c, const void* event)
     xcb_flush(c);
 }
 
+// Sends the window manager a request of `type` on a top-level window of
+// the program, with the message's five values (each request says where the
+// request's source goes).
+void AskOfTheWindowManager(WId window, const char* type, std::array<uint32_t, 5> values)
+{
+    xcb_connection_t* c = Connection();
+    if (!c)
+        return;
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = static_cast<xcb_window_t>(window);
+    message.type = Atom(c, type);
+    for (std::size_t k = 0; k < values.size(); ++k)
+        message.data.data32[k] = values[k];
+    SendToWindowManager(c, &message);
+}
+
 // The program's top-level window that holds `window` (the window itself or
 // one of its ancestors below the root); 0 when none of the program's does.
 WId ProgramWindowHolding(xcb_connection_t* c, xcb_window_t window)
@@ -296,15 +315,8 @@ void Followed::Activate(xcb_window_t window, WId whileIn, xcb_timestamp_t time)
         xcb_flush(c);
         return;
     }
-    xcb_client_message_event_t message{};
-    message.response_type = XCB_CLIENT_MESSAGE;
-    message.format = 32;
-    message.window = window;
-    message.type = activeAtom;
-    message.data.data32[0] = 1; // the program's own request
-    message.data.data32[1] = time;
-    message.data.data32[2] = focus->focus;
-    SendToWindowManager(c, &message);
+    // 1: the program's own request.
+    AskOfTheWindowManager(window, "_NET_ACTIVE_WINDOW", {1, time, focus->focus, 0, 0});
 }
 
 } // namespace
@@ -381,20 +393,11 @@ void FollowThePlayer(std::function<void()> acted)
     FollowedEvents().playerActed = std::move(acted);
 }
 
+
 void StackJustBelow(WId window, WId sibling)
 {
-    xcb_connection_t* c = Connection();
-    if (!c)
-        return;
-    xcb_client_message_event_t message{};
-    message.response_type = XCB_CLIENT_MESSAGE;
-    message.format = 32;
-    message.window = static_cast<xcb_window_t>(window);
-    message.type = Atom(c, "_NET_RESTACK_WINDOW");
-    message.data.data32[0] = 1; // the program's own request
-    message.data.data32[1] = static_cast<uint32_t>(sibling);
-    message.data.data32[2] = XCB_STACK_MODE_BELOW;
-    SendToWindowManager(c, &message);
+    // 1: the program's own request.
+    AskOfTheWindowManager(window, "_NET_RESTACK_WINDOW", {1, static_cast<uint32_t>(sibling), XCB_STACK_MODE_BELOW, 0, 0});
 }
 
 void StackJustAbove(WId window, WId sibling)
@@ -499,16 +502,10 @@ void AskForAttention(WId window, bool on)
     xcb_connection_t* c = Connection();
     if (!c)
         return;
-    xcb_client_message_event_t message{};
-    message.response_type = XCB_CLIENT_MESSAGE;
-    message.format = 32;
-    message.window = static_cast<xcb_window_t>(window);
-    message.type = Atom(c, "_NET_WM_STATE");
-    message.data.data32[0] = on ? 1 : 0; // add, remove
-    message.data.data32[1] = Atom(c, "_NET_WM_STATE_DEMANDS_ATTENTION");
-    message.data.data32[2] = 0;
-    message.data.data32[3] = 1; // the program's own request
-    SendToWindowManager(c, &message);
+    // Add (1) or remove (0) the state; 1 in the fourth value: the program's
+    // own request.
+    AskOfTheWindowManager(window, "_NET_WM_STATE",
+                          {on ? 1u : 0u, Atom(c, "_NET_WM_STATE_DEMANDS_ATTENTION"), 0, 1, 0});
 }
 
 bool AnotherProgramIsActive()

@@ -155,6 +155,28 @@ protected:
         EXPECT_TRUE(ran) << "the program did not wait for the box's answer";
         return ended;
     }
+    // Back at the table from the taskbar, the waiting message box comes up
+    // above the table with the keyboard and the mark goes; Enter answers
+    // it. Whether Enter answered it.
+    bool BackFromTheTaskbarEnterAnswersTheBox(const QString& shot)
+    {
+        Desktop::ActivateFromTaskbar(Table());
+        QMessageBox* box = TheMessageBox();
+        if (!box) {
+            ADD_FAILURE() << "no message box";
+            return false;
+        }
+        const uint32_t boxWindow = Desktop::WindowOf(box);
+        EXPECT_TRUE(mjtest::PumpUntil([&] {
+            const QList<uint32_t> stack = Desktop::Stacking();
+            return Desktop::ActiveWindow() == boxWindow && stack.indexOf(boxWindow) > stack.indexOf(Table())
+                && Desktop::InSight(box) > 0.99;
+        })) << State();
+        EXPECT_FALSE(Desktop::DemandsAttention(Table())) << State();
+        Shot(shot);
+        Desktop::PressReturn();
+        return mjtest::PumpUntil([&] { return !TheMessageBox(); });
+    }
     uint32_t other = 0;
     QRect over;
 };
@@ -252,18 +274,7 @@ TEST_P(WhileAway, TheBossKeyKeepsAMessageBoxHidden)
             EXPECT_EQ(Desktop::ActiveWindow(), activeBefore) << State();
             EXPECT_TRUE(Desktop::DemandsAttention(Table())) << State();
 
-            Desktop::ActivateFromTaskbar(Table());
-            QMessageBox* box = TheMessageBox();
-            ASSERT_TRUE(box);
-            const uint32_t boxWindow = Desktop::WindowOf(box);
-            EXPECT_TRUE(mjtest::PumpUntil([&] {
-                const QList<uint32_t> stack = Desktop::Stacking();
-                return Desktop::ActiveWindow() == boxWindow && stack.indexOf(boxWindow) > stack.indexOf(Table())
-                    && Desktop::InSight(box) > 0.99;
-            })) << State();
-            Shot(QStringLiteral("boss-key-message-box"));
-            Desktop::PressReturn();
-            answered = mjtest::PumpUntil([&] { return !TheMessageBox(); });
+            answered = BackFromTheTaskbarEnterAnswersTheBox(QStringLiteral("boss-key-message-box"));
         });
         EXPECT_TRUE(ended);
         EXPECT_TRUE(answered) << "Enter did not answer the box";
@@ -303,19 +314,7 @@ TEST_P(WhileAway, AMessageBoxWaitsForThePlayerAtAnotherProgram)
         EXPECT_TRUE(TheMessageBox()) << "Enter at the other program answered the box";
         Shot(QStringLiteral("message-box-at-another-program"));
 
-        Desktop::ActivateFromTaskbar(Table());
-        QMessageBox* box = TheMessageBox();
-        ASSERT_TRUE(box);
-        const uint32_t boxWindow = Desktop::WindowOf(box);
-        EXPECT_TRUE(mjtest::PumpUntil([&] {
-            const QList<uint32_t> stack = Desktop::Stacking();
-            return Desktop::ActiveWindow() == boxWindow && stack.indexOf(boxWindow) > stack.indexOf(Table())
-                && Desktop::InSight(box) > 0.99;
-        })) << State();
-        EXPECT_FALSE(Desktop::DemandsAttention(Table())) << State();
-        Shot(QStringLiteral("message-box-back"));
-        Desktop::PressReturn();
-        answered = mjtest::PumpUntil([&] { return !TheMessageBox(); });
+        answered = BackFromTheTaskbarEnterAnswersTheBox(QStringLiteral("message-box-back"));
     });
     EXPECT_TRUE(ended);
     EXPECT_TRUE(answered) << "Enter did not answer the box";
