@@ -129,6 +129,21 @@ protected:
         ASSERT_TRUE(Desktop::CaughtUp());
         ASSERT_TRUE(mj::BossKey);
     }
+    // With the table hidden by the boss key, once the window manager and the
+    // program have done what they do with what the program showed: none of
+    // the program's windows is in sight or mapped, the table is still
+    // minimised, the keyboard is where it was, and the table asks for the
+    // player's attention.
+    void NothingInSightWhileTheTableIsHidden(uint32_t activeBefore)
+    {
+        for (int k = 0; k < 3; ++k)
+            Desktop::CaughtUp();
+        mjtest::PumpUntil([&] { return !ShownOfTheProgram().empty(); }, 2000);
+        EXPECT_TRUE(ShownOfTheProgram().empty()) << State();
+        EXPECT_EQ(Desktop::WmState(Table()), 3) << State();
+        EXPECT_EQ(Desktop::ActiveWindow(), activeBefore) << State();
+        EXPECT_TRUE(Desktop::DemandsAttention(Table())) << State();
+    }
     // Runs `shows`, which shows a message box that waits for an answer and
     // ends the program once answered, with `meanwhile` run while the box
     // waits; then answers a box still open, whatever `meanwhile` did. True
@@ -222,13 +237,7 @@ TEST_P(WhileAway, TheBossKeyKeepsTheTableHiddenWhateverTheServerSends)
             const uint32_t activeBefore = Desktop::ActiveWindow();
 
             c.sent();
-            for (int k = 0; k < 3; ++k)
-                Desktop::CaughtUp();
-            mjtest::PumpUntil([&] { return !ShownOfTheProgram().empty(); }, 2000);
-            EXPECT_TRUE(ShownOfTheProgram().empty()) << State();
-            EXPECT_EQ(Desktop::WmState(Table()), 3) << State();
-            EXPECT_EQ(Desktop::ActiveWindow(), activeBefore) << State();
-            EXPECT_TRUE(Desktop::DemandsAttention(Table())) << State();
+            NothingInSightWhileTheTableIsHidden(activeBefore);
             Shot(QStringLiteral("boss-key-%1").arg(withAnotherProgram ? "another-program" : "empty-desktop"));
 
             // Back from the taskbar: the notice above the table with the
@@ -266,13 +275,7 @@ TEST_P(WhileAway, TheBossKeyKeepsAMessageBoxHidden)
         bool answered = false;
         const bool ended = WithAMessageBox([] { mjtest::Dispatch(Frame(CodeRoundStart, 0, 1, 2, 3, 4)); }, [&] {
             ASSERT_TRUE(TheMessageBox());
-            for (int k = 0; k < 3; ++k)
-                Desktop::CaughtUp();
-            mjtest::PumpUntil([&] { return !ShownOfTheProgram().empty(); }, 2000);
-            EXPECT_TRUE(ShownOfTheProgram().empty()) << State();
-            EXPECT_EQ(Desktop::WmState(Table()), 3) << State();
-            EXPECT_EQ(Desktop::ActiveWindow(), activeBefore) << State();
-            EXPECT_TRUE(Desktop::DemandsAttention(Table())) << State();
+            NothingInSightWhileTheTableIsHidden(activeBefore);
 
             answered = BackFromTheTaskbarEnterAnswersTheBox(QStringLiteral("boss-key-message-box"));
         });
