@@ -51,18 +51,8 @@ std::vector<OtherWaiting>& OthersWaiting()
 // The main window asks for the player's attention.
 bool g_attentionAsked = false;
 
-// Windows waited for the player when the player's latest press came, or
-// had come up at the keyboard's arrival just before it.
+// Windows waited for the player when the player's latest press came.
 bool g_pressBroughtThePlayerBack = false;
-// A window manager that gives a clicked window the keyboard before it
-// lets the press through (mutter, at times) has the waiting windows come
-// up at the arrival, before the click's press: a press that soon after
-// such an arrival, with no press between, is the click that brought the
-// player back. The arrival that a press already ahead of it brought starts
-// no such wait.
-QElapsedTimer g_arrivalShowedWhatWaited;
-bool g_pressAheadOfItsArrival = false;
-constexpr qint64 ArrivalBeforeItsPressMs = 1000;
 
 bool UnderAWindowManager()
 {
@@ -200,13 +190,7 @@ void ManagedWindow::MakeMain()
     // Told of each press before the program handles it: a click that
     // brings the player back to the table is known as such by the time its
     // release makes it a click.
-    FollowThePressesAtOnce([](WId) {
-        const bool waiting = SomethingWaits();
-        g_pressBroughtThePlayerBack = waiting
-            || (g_arrivalShowedWhatWaited.isValid() && g_arrivalShowedWhatWaited.elapsed() < ArrivalBeforeItsPressMs);
-        g_arrivalShowedWhatWaited.invalidate();
-        g_pressAheadOfItsArrival = waiting;
-    });
+    FollowThePressesAtOnce([](WId) { g_pressBroughtThePlayerBack = SomethingWaits(); });
     // Told of every answer of the window manager on a window's place.
     FollowTheConfigures([](WId window) {
         for (ManagedWindow* w : AllWindows())
@@ -708,9 +692,6 @@ void ManagedWindow::KeyboardMoved(WId window, bool arrived)
     if (ManagedWindow* at = OwnWindow(window); at && backToTheLine_.mapped != window)
         at->ChosenByThePlayer();
     // The player is back: what the program showed meanwhile comes up.
-    if (SomethingWaits() && !g_pressAheadOfItsArrival)
-        g_arrivalShowedWhatWaited.start();
-    g_pressAheadOfItsArrival = false;
     ShowWhatWaited();
 }
 

@@ -195,11 +195,7 @@
 // that brings the player back is known as such from its press (followed
 // before the program handles it), so that the table's answer to that click
 // (a click on the felt puts the table's windows away) leaves in sight what
-// waited for the player; the next click is an ordinary one. A window manager
-// that gives the clicked window the keyboard before it lets the press
-// through (mutter, at times) has the windows come up at that arrival: a
-// press within a second of an arrival that showed what waited, with no
-// press between, is that click too.
+// waited for the player; the next click is an ordinary one.
 //
 // The main window brought back by the program for a new hand while the player
 // is at another program (AskStateOnceBack) stays as it is and asks for the
