@@ -1218,7 +1218,7 @@ void TakenOrLetThroughLater(const std::function<bool()>& seen, const char* after
 
 } // namespace
 
-void Click(QPoint global)
+void Click(QPoint global, int attempts)
 {
     for (int attempt = 1;; ++attempt) {
         PointerEventsSeen seen(QEvent::MouseButtonPress);
@@ -1250,7 +1250,7 @@ void Click(QPoint global)
         // such time, and a second click then undid the first (a window
         // opened and closed again).
         TakenOrLetThroughLater([&] { return seen.count > 0; }, "a click");
-        if (seen.count > 0 || attempt == 3)
+        if (seen.count > 0 || attempt >= attempts)
             return;
         std::fprintf(stderr, "%s kept the click at (%d, %d) from the application; clicked again\n",
                      Manager().c_str(), global.x(), global.y());

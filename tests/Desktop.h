@@ -77,8 +77,8 @@ void WaitForWindowManager();
 // the window manager has handled it (what it raises or gives the keyboard
 // to on a click is done) and the application has received the press. A
 // click the window manager kept from the application is made again, up to
-// three times in all.
-void Click(QPoint global);
+// `attempts` times in all.
+void Click(QPoint global, int attempts = 3);
 // A tap of a touchpad at a screen point, once the pointer rests there: the
 // press and the release of the left button come back to back (two XTEST
 // requests sent together), before the window manager or the application

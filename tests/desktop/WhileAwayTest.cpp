@@ -410,7 +410,10 @@ TEST_P(WhileAway, BackByAClickOnTheTableTheWindowThatWaitedIsInSight)
                     felt = at;
             }
         ASSERT_TRUE(felt) << "no felt in sight; " << State();
-        Desktop::Click(*felt);
+        // Once: a window manager that keeps the click for itself (mutter and
+        // metacity now and then) has still brought the player back, and a
+        // second click would be the player's next one.
+        Desktop::Click(*felt, 1);
         // The break-up notice, which stays on top, may cover the history.
         const auto inSight = [&] {
             QList<uint32_t> onTop;
