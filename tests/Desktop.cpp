@@ -1257,6 +1257,25 @@ void Click(QPoint global, int attempts)
     }
 }
 
+void ClickHeldByTheWindowManager(QPoint global)
+{
+    PointerEventsSeen seen(QEvent::MouseButtonPress);
+    RestThePointerAt(global);
+    {
+        WindowManagerPaused paused;
+        Fake(XCB_BUTTON_PRESS, 1);
+        Flush();
+        if (!TakenByTheApplication())
+            ADD_FAILURE() << "the application took in no events after a press";
+    }
+    SyncWithWindowManager();
+    Fake(XCB_BUTTON_RELEASE, 1);
+    Flush();
+    if (!SyncWithWindowManager())
+        ADD_FAILURE() << "the window manager did not answer after a click";
+    TakenOrLetThroughLater([&] { return seen.count > 0; }, "a click");
+}
+
 void Tap(QPoint global)
 {
     PointerEventsSeen released(QEvent::MouseButtonRelease);

@@ -79,6 +79,16 @@ void WaitForWindowManager();
 // click the window manager kept from the application is made again, up to
 // `attempts` times in all.
 void Click(QPoint global, int attempts = 3);
+// A click at a screen point that the window manager holds until the
+// application has what the X server tells it of the press before the window
+// manager lets the press through: the pointer comes to rest on the place,
+// the window manager is stopped, the button goes down and the application
+// takes in what the X server sent it meanwhile (the pointing device's own
+// event of the press, which no window manager holds); then the window
+// manager goes on and handles the press (a window manager that gives a
+// clicked window the keyboard before it lets the press through, as mutter
+// does, does so then), and the button comes up. Returns as Click does.
+void ClickHeldByTheWindowManager(QPoint global);
 // A tap of a touchpad at a screen point, once the pointer rests there: the
 // press and the release of the left button come back to back (two XTEST
 // requests sent together), before the window manager or the application

@@ -192,8 +192,9 @@
 // shown, as if the player had been there: above the table, a notice that asks
 // the player with the keyboard; the mark goes. A window hidden while it waits
 // is never mapped, and the mark goes when nothing waits any more. The click
-// that brings the player back is known as such from its press (followed
-// before the program handles it), so that the table's answer to that click
+// that brings the player back is known as such from its press (followed at
+// its first event, before the program handles it, and before the keyboard
+// comes with the click; see below), so that the table's answer to that click
 // (a click on the felt puts the table's windows away) leaves in sight what
 // waited for the player; the next click is an ordinary one.
 //
@@ -258,7 +259,12 @@
 //
 // Under openbox, metacity, mutter, kwin_x11, xfwm4 and marco the press of a
 // click in a window of the program reaches the program before the keyboard
-// does, from another window of the program as from another program. A window
+// does, from another window of the program as from another program: the
+// program follows each press at the first of the two events the X server
+// tells it by (the pointing device's own, which no window manager holds; the
+// program's pointer's, which Qt makes the click of, comes after the keyboard
+// where the window manager holds the press to give the keyboard first, as
+// mutter does). A window
 // manager that gives a clicked window the keyboard before it lets the press
 // through has the click's arrival judged before its press is known: the
 // keyboard goes to the line, and the press in that window that follows asks

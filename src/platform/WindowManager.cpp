@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 namespace mj {
 
@@ -68,6 +69,14 @@ public:
     // The major opcode of the XInput extension, whose presses Qt takes; 0
     // when unknown.
     uint8_t inputOpcode = 0;
+    // A press by the X server's time and its button.
+    struct Press {
+        xcb_timestamp_t time = 0;
+        uint32_t button = 0;
+        bool operator==(const Press& other) const { return time == other.time && button == other.button; }
+    };
+    // The last press followed.
+    std::optional<Press> lastPress;
 
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
     {
@@ -116,7 +125,19 @@ public:
         if (windowSeen || playerActed || pressedNow) {
             WId window = 0;
             WindowNews what = WindowNews::Mapped;
-            if (Seen(e, window, what)) {
+            Press press;
+            if (Seen(e, window, what, press)) {
+                // One press comes as two events where the X server has the
+                // XInput extension: the pointing device's own, then the
+                // program's pointer's (the one Qt makes the click of). A
+                // window manager that holds the press to give the window
+                // the keyboard first holds only the second: the program
+                // has the first before the keyboard, and the second after
+                // it. Each press is followed once, at its first event.
+                if (what == WindowNews::Pressed && lastPress && *lastPress == press)
+                    return false;
+                if (what == WindowNews::Pressed)
+                    lastPress = press;
                 if (what != WindowNews::Mapped)
                     PlayerActed();
                 if (what == WindowNews::Pressed && pressedNow)
@@ -172,7 +193,7 @@ public:
     // A window mapped, or a press of a button (not the wheel, buttons 4 to
     // 7) in a window: the core event, or the XInput 2 one (XI_ButtonPress),
     // which Qt selects in its place where the X server has the extension.
-    bool Seen(const xcb_generic_event_t* e, WId& window, WindowNews& what) const
+    bool Seen(const xcb_generic_event_t* e, WId& window, WindowNews& what, Press& press) const
     {
         const uint8_t kind = e->response_type & 0x7F;
         const auto wheel = [](uint32_t button) { return button >= 4 && button <= 7; };
@@ -190,24 +211,27 @@ public:
                 return false;
             window = p->event;
             what = WindowNews::Pressed;
+            press = {p->time, p->detail};
             return true;
         }
         if (kind != XCB_GE_GENERIC || inputOpcode == 0)
             return false;
         // An XInput 2 device event: the extension's opcode in byte 1, the
-        // event type in bytes 8 and 9, the button in bytes 16 to 19 and the
-        // window in bytes 24 to 27.
+        // event type in bytes 8 and 9, the X server's time in bytes 12 to
+        // 15, the button in bytes 16 to 19 and the window in bytes 24 to 27.
         constexpr uint16_t XiButtonPress = 4;
         const auto* bytes = reinterpret_cast<const uint8_t*>(e);
         uint16_t type = 0;
-        uint32_t button = 0, in = 0;
+        uint32_t time = 0, button = 0, in = 0;
         memcpy(&type, bytes + 8, sizeof type);
+        memcpy(&time, bytes + 12, sizeof time);
         memcpy(&button, bytes + 16, sizeof button);
         memcpy(&in, bytes + 24, sizeof in);
         if (bytes[1] != inputOpcode || type != XiButtonPress || wheel(button))
             return false;
         window = in;
         what = WindowNews::Pressed;
+        press = {time, button};
         return true;
     }
 };

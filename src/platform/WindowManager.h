@@ -46,14 +46,16 @@ enum class WindowNews {
 };
 
 // Calls `seen` with the window each time the X server maps a top-level
-// window of the program or gives it a press of a mouse button, once the
+// window of the program or gives it a press of a mouse button (each press
+// once, at the first of the events the X server tells it by), once the
 // event is handled, in the order of those events and of the keyboard's moves
 // (FollowTheKeyboard's calls come in the same queue); installed once for the
 // application, a later call replaces the function.
 void FollowTheWindows(std::function<void(WId window, WindowNews what)> seen);
 
 // Calls `pressed` with the window each time the X server gives a top-level
-// window of the program a press of a mouse button (not the wheel), at once,
+// window of the program a press of a mouse button (not the wheel; each
+// press once, at the first of the events the X server tells it by), at once,
 // before the program handles the press and whatever follows it (its
 // release, a click); installed once for the application, a later call
 // replaces the function. It must not show, hide or destroy windows.

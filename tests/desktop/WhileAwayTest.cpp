@@ -66,6 +66,16 @@ protected:
     // A new hand, which puts the last hand's sheet away.
     void ANewHand() { mjtest::Dispatch(Frame(CodeRoundStart, Own(), 1, 2, 3, 4)); }
 
+    // The player comes back by a click on the felt (see below): how the hand
+    // ends there, and the window that waits for the player.
+    struct ClickBack {
+        const char* name;
+        std::function<void()> ends;
+        std::function<Form&()> shows;
+    };
+    static const std::vector<ClickBack>& ClicksBack();
+    void BackByAClick(const ClickBack& c, const std::function<void(QPoint)>& click);
+
     // Another program over the middle of the table, taken from the taskbar:
     // in front and active once the table has taken in that it lost the
     // keyboard.
@@ -370,67 +380,87 @@ TEST_P(WhileAway, TheTableBroughtBackForAHandLeavesTheKeyboardWhereThePlayerIs)
 // The player is at another program when the hand ends (won or drawn) or the
 // table breaks up, and comes back by clicking on the table's felt where it
 // shows: the window that waited is in sight above the table. The next click
-// on the felt puts it away, as a click on the felt does.
-TEST_P(WhileAway, BackByAClickOnTheTableTheWindowThatWaitedIsInSight)
+// on the felt puts it away, as a click on the felt does. The click comes as
+// a player's does, and held by the window manager until the program has the
+// pointing device's own event of the press (a busy window manager that
+// gives the table the keyboard before it lets the press through): the press
+// is one press, not two, however its events come.
+const std::vector<WhileAway::ClickBack>& WhileAway::ClicksBack()
 {
-    struct Case {
-        const char* name;
-        std::function<void()> ends;
-        std::function<Form&()> shows;
-    };
-    const std::vector<Case> cases = {
+    static const std::vector<ClickBack> cases = {
         {"a won hand", [] { AWonHandEnds(); }, []() -> Form& { return form<Score>(); }},
         {"a drawn hand", [] { ADrawnHandEnds(); }, []() -> Form& { return form<Score>(); }},
         {"the table breaks up", [] { TheTableBreaksUp(); }, []() -> Form& { return form<Hero>(); }},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        ANewHand();
-        if (isLoaded<frmOtherExit>())
-            unload<frmOtherExit>();
-        ASSERT_NO_FATAL_FAILURE(GoToAnotherProgram());
-        c.ends();
-        Form& waited = c.shows();
-        ASSERT_TRUE(mjtest::PumpUntil([&] { return waited.Visible(); }));
-        for (int k = 0; k < 3; ++k)
-            Desktop::CaughtUp();
-        ASSERT_EQ(Desktop::ActiveWindow(), other) << State();
+    return cases;
+}
 
-        // A place of the felt where the screen shows the table, away from
-        // the other program and from where the window will come up.
-        const QRect comesUp(FormPlace(waited), QSize(qRound(waited.Width() / 15), qRound(waited.Height() / 15)));
-        std::optional<QPoint> felt;
-        const QWidget* pic = f->Pic1.Widget();
-        for (int y = 40; y < pic->height() - 40 && !felt; y += 16)
-            for (int x = 40; x < pic->width() - 40 && !felt; x += 16) {
-                const QPoint at = pic->mapToGlobal(QPoint(x, y));
-                if (!pic->childAt(QPoint(x, y)) && !comesUp.adjusted(-8, -8, 8, 8).contains(at)
-                    && !over.adjusted(-8, -8, 8, 8).contains(at) && Desktop::WindowAt(at) == Table()
-                    && !Desktop::IsPanel(Desktop::WindowAt(at)))
-                    felt = at;
-            }
-        ASSERT_TRUE(felt) << "no felt in sight; " << State();
+void WhileAway::BackByAClick(const ClickBack& c, const std::function<void(QPoint)>& click)
+{
+    SCOPED_TRACE(c.name);
+    ANewHand();
+    if (isLoaded<frmOtherExit>())
+        unload<frmOtherExit>();
+    ASSERT_NO_FATAL_FAILURE(GoToAnotherProgram());
+    c.ends();
+    Form& waited = c.shows();
+    ASSERT_TRUE(mjtest::PumpUntil([&] { return waited.Visible(); }));
+    for (int k = 0; k < 3; ++k)
+        Desktop::CaughtUp();
+    ASSERT_EQ(Desktop::ActiveWindow(), other) << State();
+
+    // A place of the felt where the screen shows the table, away from the
+    // other program and from where the window will come up.
+    const QRect comesUp(FormPlace(waited), QSize(qRound(waited.Width() / 15), qRound(waited.Height() / 15)));
+    std::optional<QPoint> felt;
+    const QWidget* pic = f->Pic1.Widget();
+    for (int y = 40; y < pic->height() - 40 && !felt; y += 16)
+        for (int x = 40; x < pic->width() - 40 && !felt; x += 16) {
+            const QPoint at = pic->mapToGlobal(QPoint(x, y));
+            if (!pic->childAt(QPoint(x, y)) && !comesUp.adjusted(-8, -8, 8, 8).contains(at)
+                && !over.adjusted(-8, -8, 8, 8).contains(at) && Desktop::WindowAt(at) == Table()
+                && !Desktop::IsPanel(Desktop::WindowAt(at)))
+                felt = at;
+        }
+    ASSERT_TRUE(felt) << "no felt in sight; " << State();
+    click(*felt);
+    // The break-up notice, which stays on top, may cover the history.
+    const auto inSight = [&] {
+        QList<uint32_t> onTop;
+        if (isLoaded<frmOtherExit>() && form<frmOtherExit>().Visible())
+            onTop.push_back(Desktop::WindowOf(form<frmOtherExit>().Widget()));
+        return StackedAbove(waited, Table()) && Desktop::InSight(waited.Widget(), onTop) > 0.99;
+    };
+    EXPECT_TRUE(mjtest::PumpUntil(inSight)) << Where(waited) << "; " << State();
+    ASSERT_TRUE(Desktop::CaughtUp());
+    EXPECT_TRUE(inSight()) << "after the restacks, " << Where(waited) << "; " << State();
+    Shot(QStringLiteral("back-by-a-click-%1").arg(QString::fromUtf8(c.name).replace(u' ', u'-')));
+
+    // The next click on the felt puts it away.
+    ASSERT_EQ(Desktop::WindowAt(*felt), Table()) << State();
+    Desktop::Click(*felt);
+    EXPECT_TRUE(mjtest::PumpUntil([&] { return !waited.Visible(); })) << Where(waited);
+    CloseTheOtherProgram();
+}
+
+TEST_P(WhileAway, BackByAClickOnTheTableTheWindowThatWaitedIsInSight)
+{
+    for (const ClickBack& c : ClicksBack()) {
         // Once: a window manager that keeps the click for itself (mutter and
         // metacity now and then) has still brought the player back, and a
         // second click would be the player's next one.
-        Desktop::Click(*felt, 1);
-        // The break-up notice, which stays on top, may cover the history.
-        const auto inSight = [&] {
-            QList<uint32_t> onTop;
-            if (isLoaded<frmOtherExit>() && form<frmOtherExit>().Visible())
-                onTop.push_back(Desktop::WindowOf(form<frmOtherExit>().Widget()));
-            return StackedAbove(waited, Table()) && Desktop::InSight(waited.Widget(), onTop) > 0.99;
-        };
-        EXPECT_TRUE(mjtest::PumpUntil(inSight)) << Where(waited) << "; " << State();
-        ASSERT_TRUE(Desktop::CaughtUp());
-        EXPECT_TRUE(inSight()) << "after the restacks, " << Where(waited) << "; " << State();
-        Shot(QStringLiteral("back-by-a-click-%1").arg(QString::fromUtf8(c.name).replace(u' ', u'-')));
+        BackByAClick(c, [](QPoint at) { Desktop::Click(at, 1); });
+        if (HasFatalFailure())
+            return;
+    }
+}
 
-        // The next click on the felt puts it away.
-        ASSERT_EQ(Desktop::WindowAt(*felt), Table()) << State();
-        Desktop::Click(*felt);
-        EXPECT_TRUE(mjtest::PumpUntil([&] { return !waited.Visible(); })) << Where(waited);
-        CloseTheOtherProgram();
+TEST_P(WhileAway, BackByAClickOnTheTableHeldByTheWindowManagerTheWindowThatWaitedIsInSight)
+{
+    for (const ClickBack& c : ClicksBack()) {
+        BackByAClick(c, [](QPoint at) { Desktop::ClickHeldByTheWindowManager(at); });
+        if (HasFatalFailure())
+            return;
     }
 }
 
