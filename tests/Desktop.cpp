@@ -1134,16 +1134,17 @@ public:
     }
 };
 
-// Returns once the application has taken in every event the X server sent
-// it before now: a press the window manager let through to one of its
-// windows, or one that came to it straight from the pointer, has then been
-// delivered to the widget under the pointer. The X server sends a client its
+} // namespace
+
+// A press the window manager let through to one of the application's
+// windows, or one that came to it straight from the pointer, has been
+// delivered to the widget under the pointer once the application has taken
+// in what the X server sent it before now. The X server sends a client its
 // events in the order it made them; a mark sent to the application after the
 // window manager has handled the press comes to it after that press. How
 // long a busy machine keeps the application from running changes nothing:
 // a press is never taken for one the window manager kept because it came
-// late. False when the mark did not come within the time the tests wait for
-// an event.
+// late.
 bool TakenByTheApplication()
 {
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
@@ -1179,6 +1180,8 @@ bool TakenByTheApplication()
         QCoreApplication::processEvents();
     return taken;
 }
+
+namespace {
 
 // The pointer at rest on a screen point, where the window manager has seen
 // it arrive, once the window manager's scene shows the windows where they

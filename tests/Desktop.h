@@ -113,6 +113,11 @@ QPoint CentreOf(const QWidget* widget);
 // far and the application has taken the events that came of it; false when
 // the window manager did not answer.
 bool CaughtUp();
+// Returns once the application has taken in every event the X server sent
+// it before now (and what it posted itself meanwhile), the window manager
+// not asked: it may be paused. False when it had not within the time the
+// tests wait for an event.
+bool TakenByTheApplication();
 // Real key presses: each character of `text` (letters, digits and blanks),
 // then nothing else. The keys go where the keyboard is once the window
 // manager has handled what came before them (a window just shown has it

@@ -163,9 +163,9 @@ void ManagedWindow::MakeMain()
 {
     g_main = this;
     // Told of every move of the keyboard to and from the program's windows.
-    FollowTheKeyboard([](WId window, bool arrived) {
+    FollowTheKeyboard([](WId window, bool arrived, uint64_t told) {
         if (g_main)
-            g_main->KeyboardMoved(window, arrived);
+            g_main->KeyboardMoved(window, arrived, told);
         if (g_main)
             g_main->KeyboardBackToTheLine(window, arrived);
     });
@@ -228,6 +228,7 @@ void ManagedWindow::AskState(int16_t value)
     restoreWaiting_ = -1;
     const bool wasMaximised = Now() == State::Maximised;
     asked_ = value;
+    askedAt_ = TimesTold();
     askedAgain_ = false;
     keyboardLeft_ = false;
     // Until the window manager reports the window minimised (see
@@ -673,13 +674,17 @@ bool ManagedWindow::eventFilter(QObject* watched, QEvent* e)
 
 // ---- The keyboard ----------------------------------------------------------------
 
-void ManagedWindow::KeyboardMoved(WId window, bool arrived)
+void ManagedWindow::KeyboardMoved(WId window, bool arrived, uint64_t told)
 {
     if (!Window() || dismantled_ || !Window()->windowHandle())
         return;
     const bool own = Window()->windowHandle()->winId() == window;
     if (!arrived) {
-        if (own && (QtState() & Qt::WindowMinimized))
+        // Only a move told after the program's last request: one told before
+        // it and taken in after it (the program answered the boss key, which
+        // came after the move, first) left a window the request had not yet
+        // minimised.
+        if (own && (QtState() & Qt::WindowMinimized) && told > askedAt_)
             keyboardLeft_ = true;
         return;
     }

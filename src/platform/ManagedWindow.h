@@ -69,7 +69,11 @@
 //                                                             reported; the window's size and place are the
 //                                                             form's again once it is Normal (xfwm4 sends
 //                                                             a maximised window's size before its state)
-//   the keyboard leaves the main window       minimised       + KeyboardLeft
+//   the keyboard leaves the main window,      minimised       + KeyboardLeft (a move told before the
+//   told after the program's last request                     request and taken in after it, the
+//                                                             program having answered first the boss
+//                                                             key that came after the move, left a
+//                                                             window not yet minimised)
 //   the keyboard arrives at a window of the   minimised +     Normal: a restore the window system did not
 //   program while the window manager shows    KeyboardLeft    report (a busy program took in the minimise
 //   the main window normal (WM_STATE 1)                       only after the restore: openbox, metacity)
@@ -421,7 +425,7 @@ private:
     void ChosenByThePlayer();
     void ForgetMinimiseNotAskedFor();
     // The keyboard moved to (`arrived`) or from one of the program's windows.
-    void KeyboardMoved(WId window, bool arrived);
+    void KeyboardMoved(WId window, bool arrived, uint64_t told);
     void TakeInARestoreNotReported();
     // xfwm4 (see above).
     void KeepAboveThePanels(bool programHasTheKeyboard);
@@ -469,6 +473,9 @@ private:
     // minimised.
     State minimised_ = State::WentDown;
     bool keyboardLeft_ = false;
+    // What the window system had told the program (TimesTold) when the
+    // program last asked a state.
+    uint64_t askedAt_ = 0;
     // The main window asks to stay above the others (xfwm4).
     bool aboveThePanels_ = false;
     // The main window's answers to the window manager's restacks: a burst

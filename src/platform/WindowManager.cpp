@@ -49,7 +49,9 @@ QByteArray Property(xcb_connection_t* c, xcb_window_t window, xcb_atom_t name, x
 // places and sizes.
 class Followed : public QAbstractNativeEventFilter {
 public:
-    std::function<void(WId, bool)> keyboardMoved;
+    std::function<void(WId, bool, uint64_t)> keyboardMoved;
+    // See TimesTold.
+    uint64_t told = 0;
     std::function<void()> stackingChanged;
     std::function<void(WId)> configured;
     std::function<void()> playerActed;
@@ -84,6 +86,7 @@ public:
             return false;
         const auto* e = static_cast<const xcb_generic_event_t*>(message);
         const uint8_t kind = e->response_type & 0x7F;
+        ++told;
         if (kind == XCB_CONFIGURE_NOTIFY) {
             const auto* c = static_cast<const xcb_configure_notify_event_t*>(message);
             if (configured)
@@ -165,9 +168,9 @@ public:
             return false;
         QMetaObject::invokeMethod(
             qGuiApp,
-            [this, window = WId(focus->event), arrived = kind == XCB_FOCUS_IN] {
+            [this, window = WId(focus->event), arrived = kind == XCB_FOCUS_IN, at = told] {
                 if (keyboardMoved)
-                    keyboardMoved(window, arrived);
+                    keyboardMoved(window, arrived, at);
             },
             Qt::QueuedConnection);
         return false;
@@ -382,7 +385,12 @@ QString WindowManagerName()
     return QString::fromUtf8(Property(c, checkWindow, Atom(c, "_NET_WM_NAME"), Atom(c, "UTF8_STRING")));
 }
 
-void FollowTheKeyboard(std::function<void(WId, bool)> moved)
+uint64_t TimesTold()
+{
+    return FollowedEvents().told;
+}
+
+void FollowTheKeyboard(std::function<void(WId, bool, uint64_t)> moved)
 {
     FollowedEvents().keyboardMoved = std::move(moved);
     // Off X11 (Wayland) the window system tells Qt which of the program's
@@ -397,13 +405,14 @@ void FollowTheKeyboard(std::function<void(WId, bool)> moved)
     QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, qGuiApp, [](QWindow* focus) {
         // (A window without its platform window any more has gone: asking
         // its id would make it anew.)
-        const auto& moved = FollowedEvents().keyboardMoved;
+        Followed& followed = FollowedEvents();
+        const auto& moved = followed.keyboardMoved;
         if (had && had != focus && had->handle() && moved)
-            moved(had->winId(), false);
+            moved(had->winId(), false, ++followed.told);
         const bool arrived = focus && focus != had;
         had = focus;
         if (arrived && focus->handle() && moved)
-            moved(focus->winId(), true);
+            moved(focus->winId(), true, ++followed.told);
     });
 }
 

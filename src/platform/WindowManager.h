@@ -11,6 +11,7 @@
 #include <QString>
 #include <QWindow>
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 
@@ -34,9 +35,18 @@ QString WindowManagerName();
 // Also an arrival at a window that had the keyboard a moment before: the
 // keyboard going to another window and coming back within the moment Qt
 // waits before it reports the program inactive is no change for Qt. Called
-// once the event is handled, in the order of the events; installed once for
-// the application, a later call replaces the function.
-void FollowTheKeyboard(std::function<void(WId window, bool arrived)> moved);
+// once the event is handled, in the order of the events, with the count of
+// what the window system had told the program up to that move (see
+// TimesTold); installed once for the application, a later call replaces
+// the function.
+void FollowTheKeyboard(std::function<void(WId window, bool arrived, uint64_t told)> moved);
+
+// How many times the window system has told the program something so far
+// (on X11 each event, as the program takes it in, in the X server's order;
+// elsewhere each move of the keyboard): a report followed with a count no
+// greater than the count read at a request of the program's was told before
+// that request, whenever the program takes the report in.
+uint64_t TimesTold();
 
 // What the X server tells of a top-level window of the program besides the
 // keyboard's moves.

@@ -196,8 +196,9 @@ TEST_P(ChatKeyboard, AltTabOntoTheChatWindowLeavesTheLineTypedWhole)
 // pager does and goes on: to another program, or back to the table and the
 // boss key. Let go, the program takes in the arrival at 聊天 after the
 // player has left it: the keyboard stays where the player went (the other
-// program keeps it, in front; the table stays minimised), and nothing typed
-// there reaches the chat line or the server.
+// program keeps it, in front; the table stays minimised, also where the
+// window manager is slow to minimise it), and nothing typed there reaches
+// the chat line or the server.
 TEST_P(ChatKeyboard, AGiveBackTheProgramMakesLateLeavesTheKeyboardWhereThePlayerWent)
 {
     Players[0].Name = QStringLiteral("甲");
@@ -240,6 +241,15 @@ TEST_P(ChatKeyboard, AGiveBackTheProgramMakesLateLeavesTheKeyboardWhereThePlayer
             Desktop::ActivateFromTaskbar(other);
         }
         Desktop::WaitForWindowManager();
+        if (c.bossKey) {
+            // The program takes in the keyboard's moves and F1 while the
+            // window manager, held, has yet to minimise the table (a busy
+            // window manager): it answers F1 before it takes in the moves
+            // told before it, and the table's leaving the keyboard is no
+            // leaving of the table it minimised.
+            Desktop::WindowManagerPaused paused;
+            ASSERT_TRUE(Desktop::TakenByTheApplication());
+        }
         caughtUp();
         if (c.bossKey) {
             // Put away, and it stays away.
