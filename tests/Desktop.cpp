@@ -1219,41 +1219,59 @@ void TakenOrLetThroughLater(const std::function<bool()>& seen, const char* after
         TakenByTheApplication();
 }
 
+// One click (see Click), the window manager held while the button goes down
+// until the application has taken in what came of the press (see
+// ClickHeldByTheWindowManager) when `held`; whether the application
+// received the press.
+bool ClickOnce(QPoint global, bool held)
+{
+    PointerEventsSeen seen(QEvent::MouseButtonPress);
+    // As a player's hand does it: the pointer comes to rest on the place
+    // before the button goes down, and the window manager has taken the
+    // press before the button comes up; some window managers (mutter)
+    // take a press that comes with the pointer's arrival, or a release
+    // that comes with the press, for no click on the window.
+    RestThePointerAt(global);
+    if (held) {
+        WindowManagerPaused paused;
+        Fake(XCB_BUTTON_PRESS, 1);
+        Flush();
+        if (!TakenByTheApplication())
+            ADD_FAILURE() << "the application took in no events after a press";
+    } else {
+        Fake(XCB_BUTTON_PRESS, 1);
+        Flush();
+    }
+    SyncWithWindowManager();
+    Fake(XCB_BUTTON_RELEASE, 1);
+    Flush();
+    if (!SyncWithWindowManager())
+        ADD_FAILURE() << "the window manager did not answer after a click";
+    // A click on an inactive window goes first to the window manager,
+    // which activates the window and lets the press through to it. Now
+    // and then mutter and metacity keep such a press for themselves
+    // (mutter's log then reads "Syncing events" for it, not "Replaying
+    // events": it found no window at that point in its scene) and the
+    // application never hears of the click. Whether it received the press
+    // is known once it has taken in what the X server sent it until the
+    // window manager had handled the click, not after some time: on a
+    // busy machine a press let through could reach the widget after any
+    // such time.
+    TakenOrLetThroughLater([&] { return seen.count > 0; }, "a click");
+    return seen.count > 0;
+}
+
 } // namespace
 
 void Click(QPoint global, int attempts)
 {
+    // A player who sees nothing happen clicks again. Only a click the
+    // application never received is made again: one it received and did
+    // nothing with stays a failure of the test that made it, and a second
+    // click after one that came late would undo the first (a window opened
+    // and closed again).
     for (int attempt = 1;; ++attempt) {
-        PointerEventsSeen seen(QEvent::MouseButtonPress);
-        // As a player's hand does it: the pointer comes to rest on the place
-        // before the button goes down, and the window manager has taken the
-        // press before the button comes up; some window managers (mutter)
-        // take a press that comes with the pointer's arrival, or a release
-        // that comes with the press, for no click on the window.
-        RestThePointerAt(global);
-        Fake(XCB_BUTTON_PRESS, 1);
-        Flush();
-        SyncWithWindowManager();
-        Fake(XCB_BUTTON_RELEASE, 1);
-        Flush();
-        if (!SyncWithWindowManager())
-            ADD_FAILURE() << "the window manager did not answer after a click";
-        // A click on an inactive window goes first to the window manager,
-        // which activates the window and lets the press through to it. Now
-        // and then mutter and metacity keep such a press for themselves
-        // (mutter's log then reads "Syncing events" for it, not "Replaying
-        // events": it found no window at that point in its scene) and the
-        // application never hears of the click; a player who sees nothing
-        // happen clicks again. Only a click the application never received
-        // is made again: one it received and did nothing with stays a
-        // failure of the test that made it. Whether it received the press
-        // is known once it has taken in what the X server sent it until the
-        // window manager had handled the click, not after some time: on a
-        // busy machine a press let through could reach the widget after any
-        // such time, and a second click then undid the first (a window
-        // opened and closed again).
-        TakenOrLetThroughLater([&] { return seen.count > 0; }, "a click");
-        if (seen.count > 0 || attempt >= attempts)
+        if (ClickOnce(global, false) || attempt >= attempts)
             return;
         std::fprintf(stderr, "%s kept the click at (%d, %d) from the application; clicked again\n",
                      Manager().c_str(), global.x(), global.y());
@@ -1262,21 +1280,7 @@ void Click(QPoint global, int attempts)
 
 void ClickHeldByTheWindowManager(QPoint global)
 {
-    PointerEventsSeen seen(QEvent::MouseButtonPress);
-    RestThePointerAt(global);
-    {
-        WindowManagerPaused paused;
-        Fake(XCB_BUTTON_PRESS, 1);
-        Flush();
-        if (!TakenByTheApplication())
-            ADD_FAILURE() << "the application took in no events after a press";
-    }
-    SyncWithWindowManager();
-    Fake(XCB_BUTTON_RELEASE, 1);
-    Flush();
-    if (!SyncWithWindowManager())
-        ADD_FAILURE() << "the window manager did not answer after a click";
-    TakenOrLetThroughLater([&] { return seen.count > 0; }, "a click");
+    ClickOnce(global, true);
 }
 
 void Tap(QPoint global)
