@@ -263,12 +263,11 @@
 //
 // Under openbox, metacity, mutter, kwin_x11, xfwm4 and marco the press of a
 // click in a window of the program reaches the program before the keyboard
-// does, from another window of the program as from another program: the
-// program follows each press at the first of the two events the X server
-// tells it by (the pointing device's own, which no window manager holds; the
-// program's pointer's, which Qt makes the click of, comes after the keyboard
-// where the window manager holds the press to give the keyboard first, as
-// mutter does). A window
+// does, from another window of the program as from another program (the
+// first of the two events the X server tells a press by, the pointing
+// device's own, which no window manager holds; the program's pointer's,
+// which Qt makes the click of, comes after the keyboard where the window
+// manager holds the press to give the keyboard first, as mutter does). A window
 // manager that gives a clicked window the keyboard before it lets the press
 // through has the click's arrival judged before its press is known: the
 // keyboard goes to the line, and the press in that window that follows asks

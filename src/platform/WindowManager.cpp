@@ -136,14 +136,13 @@ public:
                 // window manager that holds the press to give the window
                 // the keyboard first holds only the second: the program
                 // has the first before the keyboard, and the second after
-                // it. Each press is followed once, at its first event.
-                if (what == WindowNews::Pressed && lastPress && *lastPress == press)
-                    return false;
-                if (what == WindowNews::Pressed)
+                // it. The press is told at once only at its first event.
+                const bool firstEvent = what == WindowNews::Pressed && !(lastPress && *lastPress == press);
+                if (firstEvent)
                     lastPress = press;
                 if (what != WindowNews::Mapped)
                     PlayerActed();
-                if (what == WindowNews::Pressed && pressedNow)
+                if (firstEvent && pressedNow)
                     pressedNow(window);
                 if (!windowSeen)
                     return false;

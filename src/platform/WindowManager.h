@@ -56,8 +56,7 @@ enum class WindowNews {
 };
 
 // Calls `seen` with the window each time the X server maps a top-level
-// window of the program or gives it a press of a mouse button (each press
-// once, at the first of the events the X server tells it by), once the
+// window of the program or gives it a press of a mouse button, once the
 // event is handled, in the order of those events and of the keyboard's moves
 // (FollowTheKeyboard's calls come in the same queue); installed once for the
 // application, a later call replaces the function.
