@@ -77,7 +77,7 @@ public:
         uint32_t button = 0;
         bool operator==(const Press& other) const { return time == other.time && button == other.button; }
     };
-    // The last press followed.
+    // The last press told at once (at its first event).
     std::optional<Press> lastPress;
 
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
