@@ -170,13 +170,13 @@ void ManagedWindow::MakeMain()
             g_main->KeyboardBackToTheLine(window, arrived);
     });
     // Told of every mapping of and press in a window, in the same order.
-    FollowTheWindows([](WId window, WindowNews what) {
+    FollowTheWindows([](WId window, WindowNews what, uint64_t told) {
         if (g_main && what == WindowNews::Mapped) {
             g_main->WindowMapped(window);
         } else if (g_main) {
             // A press in a window of the program brings the player back, as
             // the keyboard's arrival does.
-            ShowWhatWaited();
+            ShowWhatWaited(told);
             // The window the player clicks comes above the others, where the
             // window manager puts it: the windows shown before stand as they
             // are from now on.
@@ -396,8 +396,21 @@ void ManagedWindow::StopWaiting()
         Window()->setAttribute(Qt::WA_DontShowOnScreen, false);
 }
 
-void ManagedWindow::ShowWhatWaited()
+void ManagedWindow::ShowWhatWaited(uint64_t told)
 {
+    // The player came back and put the main window away again (the boss
+    // key, pressed at once) before the program took in the return: mapped
+    // now, the windows would come up over the minimised window, and some
+    // window managers bring it back with them. They wait for the next
+    // return.
+    if (g_main && !g_main->dismantled_ && g_main->asked_ == 1 && told <= g_main->askedAt_
+        && (g_main->QtState() & Qt::WindowMinimized)) {
+        // The window manager took the mark off the task button as it gave
+        // the window the keyboard: it is asked for again.
+        g_attentionAsked = false;
+        AskForTheAttentionWhileWaiting();
+        return;
+    }
     // The main window's own state first, the windows over it after.
     for (ManagedWindow* w : AllWindows()) {
         if (w->restoreWaiting_ < 0)
@@ -631,7 +644,7 @@ bool ManagedWindow::StateChanged(bool fromWindowSystem)
     // the player at no other program): what waited for it comes up, also
     // where the window manager gives the window no keyboard.
     if (IsMain() && SomethingWaits() && !AnotherProgramIsActive())
-        QTimer::singleShot(0, this, [] { ShowWhatWaited(); });
+        QTimer::singleShot(0, this, [told = TimesTold()] { ShowWhatWaited(told); });
     return true;
 }
 
@@ -697,7 +710,7 @@ void ManagedWindow::KeyboardMoved(WId window, bool arrived, uint64_t told)
     if (ManagedWindow* at = OwnWindow(window); at && backToTheLine_.mapped != window)
         at->ChosenByThePlayer();
     // The player is back: what the program showed meanwhile comes up.
-    ShowWhatWaited();
+    ShowWhatWaited(told);
 }
 
 void ManagedWindow::TakeInARestoreNotReported()

@@ -417,7 +417,10 @@ private:
     static bool SomethingWaits();
     static void AskForTheAttentionWhileWaiting();
     void StopWaiting();
-    static void ShowWhatWaited();
+    // The player is back, as the window system told the program when it
+    // had told it `told` things (see TimesTold): the windows that waited
+    // come up.
+    static void ShowWhatWaited(uint64_t told);
     // The player chose the window (a press in it, the desktop gave it the
     // keyboard, the program showed it): it comes above the others of its
     // kind (see The order of the windows).

@@ -55,7 +55,7 @@ public:
     std::function<void()> stackingChanged;
     std::function<void(WId)> configured;
     std::function<void()> playerActed;
-    std::function<void(WId, WindowNews)> windowSeen;
+    std::function<void(WId, WindowNews, uint64_t)> windowSeen;
     std::function<void(WId)> pressedNow;
     xcb_atom_t stackingAtom = XCB_ATOM_NONE;
     // The property the program writes on a window of its own for the X
@@ -148,9 +148,9 @@ public:
                     return false;
                 QMetaObject::invokeMethod(
                     qGuiApp,
-                    [this, window, what] {
+                    [this, window, what, at = told] {
                         if (windowSeen)
-                            windowSeen(window, what);
+                            windowSeen(window, what, at);
                     },
                     Qt::QueuedConnection);
                 return false;
@@ -470,7 +470,7 @@ void LearnTheInputExtension(Followed& followed)
 
 } // namespace
 
-void FollowTheWindows(std::function<void(WId, WindowNews)> seen)
+void FollowTheWindows(std::function<void(WId, WindowNews, uint64_t)> seen)
 {
     Followed& followed = FollowedEvents();
     followed.windowSeen = std::move(seen);

@@ -58,9 +58,10 @@ enum class WindowNews {
 // Calls `seen` with the window each time the X server maps a top-level
 // window of the program or gives it a press of a mouse button, once the
 // event is handled, in the order of those events and of the keyboard's moves
-// (FollowTheKeyboard's calls come in the same queue); installed once for the
-// application, a later call replaces the function.
-void FollowTheWindows(std::function<void(WId window, WindowNews what)> seen);
+// (FollowTheKeyboard's calls come in the same queue), with the count of what
+// the window system had told the program up to that event (see TimesTold);
+// installed once for the application, a later call replaces the function.
+void FollowTheWindows(std::function<void(WId window, WindowNews what, uint64_t told)> seen);
 
 // Calls `pressed` with the window each time the X server gives a top-level
 // window of the program a press of a mouse button (not the wheel; each

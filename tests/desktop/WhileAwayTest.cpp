@@ -19,6 +19,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <optional>
 #include <string>
@@ -72,9 +73,12 @@ protected:
         const char* name;
         std::function<void()> ends;
         std::function<Form&()> shows;
+        // The break-up notice comes up with the history, above it.
+        bool withTheNotice;
     };
     static const std::vector<ClickBack>& ClicksBack();
-    void BackByAClick(const ClickBack& c, const std::function<void(QPoint)>& click);
+    // `how` names the screenshots of the way the click comes.
+    void BackByAClick(const ClickBack& c, const QString& how, const std::function<void(QPoint)>& click);
 
     // Another program over the middle of the table, taken from the taskbar:
     // in front and active once the table has taken in that it lost the
@@ -333,6 +337,45 @@ TEST_P(WhileAway, AMessageBoxWaitsForThePlayerAtAnotherProgram)
     EXPECT_TRUE(answered) << "Enter did not answer the box";
 }
 
+// The player is at another program when the table breaks up: the history
+// and the notice wait. The player comes back to the table from the taskbar
+// and presses F1 at once, before the program has taken in the return (a
+// busy machine): the boss key is the player's last word. It puts the
+// history away; nothing of the program comes into sight, the table stays
+// minimised and its task button marked for the notice, which is above the
+// table with the keyboard once the player is back from the taskbar again.
+TEST_P(WhileAway, TheBossKeyRightAfterComingBackKeepsTheNoticeWaiting)
+{
+    ASSERT_NO_FATAL_FAILURE(GoToAnotherProgram());
+    TheTableBreaksUp();
+    ASSERT_TRUE(mjtest::PumpUntil([&] { return isLoaded<frmOtherExit>() && form<frmOtherExit>().Visible(); }));
+    frmOtherExit& notice = form<frmOtherExit>();
+    for (int k = 0; k < 3; ++k)
+        Desktop::CaughtUp();
+    ASSERT_EQ(Desktop::ActiveWindow(), other) << State();
+    ASSERT_TRUE(Desktop::DemandsAttention(Table())) << State();
+
+    // Back at the table and F1, both before the program takes in either.
+    Desktop::ActivateFromTaskbar(Table());
+    Desktop::WaitForWindowManager();
+    ASSERT_EQ(Desktop::ActiveWindow(), Table()) << State();
+    Desktop::PressF1();
+    ASSERT_TRUE(mjtest::PumpUntil([&] { return BossKey && f->WindowState() == 1; })) << State();
+    for (int k = 0; k < 3; ++k)
+        Desktop::CaughtUp();
+    mjtest::PumpUntil([&] { return !ShownOfTheProgram().empty() || Desktop::WmState(Table()) != 3; }, 2000);
+    EXPECT_TRUE(ShownOfTheProgram().empty()) << State();
+    EXPECT_EQ(Desktop::WmState(Table()), 3) << State();
+    EXPECT_TRUE(Desktop::DemandsAttention(Table())) << State();
+    Shot(QStringLiteral("boss-key-right-after-coming-back"));
+
+    Desktop::ActivateFromTaskbar(Table());
+    EXPECT_TRUE(mjtest::PumpUntil([&] {
+        return !BossKey && AboveTheTable(notice, Table()) && Desktop::ActiveWindow() == Desktop::WindowOf(notice.Widget());
+    })) << Where(notice) << "; " << State();
+    EXPECT_FALSE(Desktop::DemandsAttention(Table())) << State();
+}
+
 // ---- The table brought back for a hand -------------------------------------------
 
 // The player minimised the table through the window manager. The next hand's
@@ -388,14 +431,14 @@ TEST_P(WhileAway, TheTableBroughtBackForAHandLeavesTheKeyboardWhereThePlayerIs)
 const std::vector<WhileAway::ClickBack>& WhileAway::ClicksBack()
 {
     static const std::vector<ClickBack> cases = {
-        {"a won hand", [] { AWonHandEnds(); }, []() -> Form& { return form<Score>(); }},
-        {"a drawn hand", [] { ADrawnHandEnds(); }, []() -> Form& { return form<Score>(); }},
-        {"the table breaks up", [] { TheTableBreaksUp(); }, []() -> Form& { return form<Hero>(); }},
+        {"a won hand", [] { AWonHandEnds(); }, []() -> Form& { return form<Score>(); }, false},
+        {"a drawn hand", [] { ADrawnHandEnds(); }, []() -> Form& { return form<Score>(); }, false},
+        {"the table breaks up", [] { TheTableBreaksUp(); }, []() -> Form& { return form<Hero>(); }, true},
     };
     return cases;
 }
 
-void WhileAway::BackByAClick(const ClickBack& c, const std::function<void(QPoint)>& click)
+void WhileAway::BackByAClick(const ClickBack& c, const QString& how, const std::function<void(QPoint)>& click)
 {
     SCOPED_TRACE(c.name);
     ANewHand();
@@ -424,17 +467,40 @@ void WhileAway::BackByAClick(const ClickBack& c, const std::function<void(QPoint
         }
     ASSERT_TRUE(felt) << "no felt in sight; " << State();
     click(*felt);
-    // The break-up notice, which stays on top, may cover the history.
+    // The window that waited is in sight above the table; the break-up
+    // notice, which stays on top, is whole above it and may cover it.
+    const auto notice = [&]() -> const Form* {
+        return isLoaded<frmOtherExit>() && form<frmOtherExit>().Visible() ? &form<frmOtherExit>() : nullptr;
+    };
     const auto inSight = [&] {
         QList<uint32_t> onTop;
-        if (isLoaded<frmOtherExit>() && form<frmOtherExit>().Visible())
-            onTop.push_back(Desktop::WindowOf(form<frmOtherExit>().Widget()));
+        if (const Form* n = notice())
+            onTop.push_back(Desktop::WindowOf(n->Widget()));
+        if (c.withTheNotice
+            && (!notice() || !AboveTheTable(*notice(), Table())
+                || !StackedAbove(*notice(), Desktop::WindowOf(waited.Widget()))))
+            return false;
         return StackedAbove(waited, Table()) && Desktop::InSight(waited.Widget(), onTop) > 0.99;
     };
-    EXPECT_TRUE(mjtest::PumpUntil(inSight)) << Where(waited) << "; " << State();
+    const auto where = [&] {
+        return Where(waited) + (notice() ? "; " + Where(*notice()) : std::string("; no notice")) + "; " + State();
+    };
+    EXPECT_TRUE(mjtest::PumpUntil(inSight)) << where();
     ASSERT_TRUE(Desktop::CaughtUp());
-    EXPECT_TRUE(inSight()) << "after the restacks, " << Where(waited) << "; " << State();
-    Shot(QStringLiteral("back-by-a-click-%1").arg(QString::fromUtf8(c.name).replace(u' ', u'-')));
+    EXPECT_TRUE(inSight()) << "after the restacks, " << where();
+    // And the screen shows them as the program drew them. marco's
+    // compositor, on a table that does not cover the screen, shows the
+    // window under the notice where the X server has the notice on top and
+    // drawn (moved aside, the notice shows): said in the log.
+    EXPECT_EQ(Desktop::NotAsDrawn(waited.Widget()), "") << where();
+    if (const Form* n = notice()) {
+        const std::string drawn = Desktop::NotAsDrawn(n->Widget());
+        if (Desktop::Manager() == "marco" && !drawn.empty())
+            std::fprintf(stderr, "marco's compositor does not show the notice: %s\n", drawn.c_str());
+        else
+            EXPECT_EQ(drawn, "") << where();
+    }
+    Shot(QStringLiteral("back-by-a-click-%1-%2").arg(how, QString::fromUtf8(c.name).replace(u' ', u'-')));
 
     // The next click on the felt puts it away.
     ASSERT_EQ(Desktop::WindowAt(*felt), Table()) << State();
@@ -449,7 +515,7 @@ TEST_P(WhileAway, BackByAClickOnTheTableTheWindowThatWaitedIsInSight)
         // Once: a window manager that keeps the click for itself (mutter and
         // metacity now and then) has still brought the player back, and a
         // second click would be the player's next one.
-        BackByAClick(c, [](QPoint at) { Desktop::Click(at, 1); });
+        BackByAClick(c, QStringLiteral("on-the-felt"), [](QPoint at) { Desktop::Click(at, 1); });
         if (HasFatalFailure())
             return;
     }
@@ -458,7 +524,7 @@ TEST_P(WhileAway, BackByAClickOnTheTableTheWindowThatWaitedIsInSight)
 TEST_P(WhileAway, BackByAClickOnTheTableHeldByTheWindowManagerTheWindowThatWaitedIsInSight)
 {
     for (const ClickBack& c : ClicksBack()) {
-        BackByAClick(c, [](QPoint at) { Desktop::ClickHeldByTheWindowManager(at); });
+        BackByAClick(c, QStringLiteral("held"), [](QPoint at) { Desktop::ClickHeldByTheWindowManager(at); });
         if (HasFatalFailure())
             return;
     }
