@@ -1489,7 +1489,11 @@ bool Minimised(const QWidget* window)
 
 double InSight(const QWidget* window, const QList<uint32_t>& mayCover)
 {
-    const uint32_t id = WindowOf(window);
+    return InSight(WindowOf(window), mayCover);
+}
+
+double InSight(uint32_t id, const QList<uint32_t>& mayCover)
+{
     const Placement own = PlacedOf(id);
     if (!own.viewable || own.rect.isEmpty() || WmState(id) == static_cast<int>(IconicState))
         return 0;
@@ -1857,6 +1861,19 @@ std::string Described(const QRect& r)
 {
     return std::to_string(r.width()) + "x" + std::to_string(r.height()) + " at (" + std::to_string(r.x()) + ", "
         + std::to_string(r.y()) + ")";
+}
+
+QList<uint32_t> WindowsOfProcess(int64_t pid)
+{
+    Connection& x = X();
+    const xcb_atom_t wmPid = Atom(x.c, "_NET_WM_PID");
+    QList<uint32_t> of;
+    for (uint32_t id : Stacking()) {
+        const std::vector<uint32_t> owner = Property32(id, wmPid, XCB_ATOM_CARDINAL);
+        if (!owner.empty() && static_cast<int64_t>(owner[0]) == pid)
+            of.push_back(id);
+    }
+    return of;
 }
 
 std::string Windows()

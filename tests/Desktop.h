@@ -219,6 +219,11 @@ bool Minimised(const QWidget* window);
 // any window the window manager shows above it (the panels among them) but
 // those of `mayCover`; 0 when it is minimised or unmapped.
 double InSight(const QWidget* window, const QList<uint32_t>& mayCover = {});
+// The same of a window system window, by its id.
+double InSight(uint32_t window, const QList<uint32_t>& mayCover = {});
+// The client windows the window manager stacks that belong to the process
+// `pid` (their _NET_WM_PID), bottom first.
+QList<uint32_t> WindowsOfProcess(int64_t pid);
 // Where the window is on the screen, its frame left out.
 QRect Placed(const QWidget* window);
 // The client window the window manager shows at a screen point, above any

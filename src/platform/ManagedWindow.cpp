@@ -54,6 +54,10 @@ bool g_attentionAsked = false;
 // Windows waited for the player when the player's latest press came.
 bool g_pressBroughtThePlayerBack = false;
 
+// The main window has been shown: from then on there is a table, with its
+// task button, for the player to come back to.
+bool g_mainShown = false;
+
 bool UnderAWindowManager()
 {
     const QString platform = QGuiApplication::platformName();
@@ -162,6 +166,7 @@ bool ManagedWindow::CoversTheScreen() const
 void ManagedWindow::MakeMain()
 {
     g_main = this;
+    g_mainShown = false;
     // Told of every move of the keyboard to and from the program's windows.
     FollowTheKeyboard([](WId window, bool arrived, uint64_t told) {
         if (g_main)
@@ -276,6 +281,8 @@ void ManagedWindow::Show()
     // A window hidden while it waited shows as any other.
     StopWaiting();
     CoverTheScreen();
+    if (IsMain())
+        g_mainShown = true;
     if (!IsMain() && ThePlayerIsElsewhere()) {
         // The window waits, shown for the program but not mapped, until the
         // player comes back (ShowWhatWaited). Mapped now, the window manager
@@ -344,6 +351,12 @@ bool ManagedWindow::PressBroughtThePlayerBack()
 bool ManagedWindow::ThePlayerIsElsewhere()
 {
     if (!UnderAWindowManager())
+        return false;
+    // Before the table has shown, the program has nothing on the screen the
+    // player could come back by: a window shown then (a box of start-up's)
+    // shows at once, whatever program is active, or the program would sit
+    // invisible.
+    if (!g_mainShown)
         return false;
     // The main window minimised (the boss key, the player's own minimise):
     // some window managers bring it back with a window of it that maps.
