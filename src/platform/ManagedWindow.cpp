@@ -284,6 +284,10 @@ void ManagedWindow::Show()
     if (IsMain())
         g_mainShown = true;
     if (!IsMain() && ThePlayerIsElsewhere()) {
+        if (InSightBesideAnotherProgram(Window()->geometry())) {
+            Map(false);
+            return;
+        }
         // The window waits, shown for the program but not mapped, until the
         // player comes back (ShowWhatWaited). Mapped now, the window manager
         // would put it, and with it the table, over the program the player
@@ -333,14 +337,73 @@ void ManagedWindow::ShowOwnWindow(QWidget* window)
         if (QWindow* handle = window->windowHandle())
             handle->setTransientParent(main->windowHandle());
     }
+    // Over the middle of the table.
+    if (main && !window->isVisible()) {
+        window->adjustSize();
+        window->move(main->geometry().center() - window->rect().center());
+    }
     if (!main || !ThePlayerIsElsewhere()) {
         window->show();
+        return;
+    }
+    if (InSightBesideAnotherProgram(window->geometry())) {
+        // Shown modal, it would have the keyboard: Qt asks the window
+        // manager to activate a modal window once mapped, and xfwm4 gives
+        // a new window that says it is modal the keyboard whatever else it
+        // says. So it is shown as an ordinary window, and blocks the
+        // program's other windows itself while it is up.
+        if (window->isModal()) {
+            window->setWindowModality(Qt::NonModal);
+            new InputBlockedBut(window);
+        }
+        ShowWithoutTheKeyboard(window);
         return;
     }
     window->setAttribute(Qt::WA_DontShowOnScreen, true);
     window->show();
     OthersWaiting().push_back({window, ++g_shown});
     AskForTheAttentionWhileWaiting();
+}
+
+InputBlockedBut::InputBlockedBut(QWidget* window) : QObject(window), window_(window)
+{
+    qApp->installEventFilter(this);
+    window->installEventFilter(this);
+}
+
+bool InputBlockedBut::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == window_ && (e->type() == QEvent::Hide || e->type() == QEvent::Destroy)) {
+        qApp->removeEventFilter(this);
+        deleteLater();
+        return false;
+    }
+    switch (e->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::Shortcut:
+    case QEvent::ShortcutOverride:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::Close:
+        break;
+    default:
+        return false;
+    }
+    // The window's own events, and those of its widgets, go through.
+    if (!window_)
+        return false;
+    if (auto* widget = qobject_cast<QWidget*>(watched))
+        return widget->window() != window_;
+    if (auto* handle = qobject_cast<QWindow*>(watched))
+        return handle != window_->windowHandle();
+    return false;
 }
 
 bool ManagedWindow::PressBroughtThePlayerBack()
@@ -363,6 +426,37 @@ bool ManagedWindow::ThePlayerIsElsewhere()
     if (g_main && g_main->Window() && !g_main->dismantled_ && (g_main->QtState() & Qt::WindowMinimized))
         return true;
     return AnotherProgramIsActive();
+}
+
+bool ManagedWindow::InSightBesideAnotherProgram(const QRect& comesAt)
+{
+    const QWidget* main = g_main && !g_main->dismantled_ ? g_main->Window() : nullptr;
+    if (!main || !main->isVisible() || (g_main->QtState() & Qt::WindowMinimized) || !main->windowHandle()
+        || !AnotherProgramIsActive())
+        return false;
+    QList<WId> own;
+    for (QWindow* w : QGuiApplication::allWindows())
+        if (w->handle())
+            own.push_back(w->winId());
+    return InFullView(main->windowHandle()->winId(), comesAt, own);
+}
+
+void ManagedWindow::ShowWithoutTheKeyboard(QWidget* window)
+{
+    // Mapped with a user time of 0 (_NET_WM_USER_TIME), which every window
+    // manager takes for a window that is not to have the keyboard; the
+    // window's own setting is kept for its later showings.
+    window->winId();
+    QWindow* handle = window->windowHandle();
+    const bool attribute = window->testAttribute(Qt::WA_ShowWithoutActivating);
+    const QVariant property = handle ? handle->property("_q_showWithoutActivating") : QVariant();
+    window->setAttribute(Qt::WA_ShowWithoutActivating, true);
+    if (handle)
+        handle->setProperty("_q_showWithoutActivating", true);
+    window->show();
+    window->setAttribute(Qt::WA_ShowWithoutActivating, attribute);
+    if (handle)
+        handle->setProperty("_q_showWithoutActivating", property);
 }
 
 bool ManagedWindow::SomethingWaits()
@@ -389,14 +483,18 @@ void ManagedWindow::AskForTheAttentionWhileWaiting()
     AskForAttention(main->windowHandle()->winId(), wanted);
 }
 
-void ManagedWindow::Map()
+void ManagedWindow::Map(bool withTheKeyboard)
 {
-    ExpectTheKeyboardOnceMapped();
     // Comes above the program's windows already shown (see
     // PutTheWindowsInOrder).
     shownAsked_ = ++g_shown;
     placedSinceShown_ = false;
     ChosenByThePlayer();
+    if (!withTheKeyboard) {
+        ShowWithoutTheKeyboard(Window());
+        return;
+    }
+    ExpectTheKeyboardOnceMapped();
     Window()->show();
 }
 

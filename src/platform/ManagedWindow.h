@@ -333,6 +333,21 @@ namespace mj {
 
 class Form;
 
+// While a window of the program that is to be answered first (a message
+// box) is shown without being modal, the input to the program's other
+// windows (the mouse, the keys, a close) is kept from them, as a modal
+// window keeps it; it goes with the window's hiding.
+class InputBlockedBut : public QObject {
+public:
+    explicit InputBlockedBut(QWidget* window);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    QPointer<QWidget> window_;
+};
+
 class ManagedWindow : public QObject {
 public:
     enum class State { Normal, MinimiseAsked, Minimised, WentDown, Maximised, MaximisedByThePlayer };
@@ -410,10 +425,14 @@ private:
     void SetWindowFlags(Qt::WindowFlags flags);
     void BelongToMainWindow();
     void CoverTheScreen();
-    // Shows the window now, above the program's windows already shown.
-    void Map();
+    // Shows the window now, above the program's windows already shown; as
+    // the window manager gives a window it maps, with the keyboard, or
+    // without it.
+    void Map(bool withTheKeyboard = true);
+    static void ShowWithoutTheKeyboard(QWidget* window);
     // See Shown while the player is elsewhere above.
     static bool ThePlayerIsElsewhere();
+    static bool InSightBesideAnotherProgram(const QRect& comesAt);
     static bool SomethingWaits();
     static void AskForTheAttentionWhileWaiting();
     void StopWaiting();

@@ -3,6 +3,7 @@
 #include <QAbstractNativeEventFilter>
 #include <QGuiApplication>
 #include <QPointer>
+#include <QRegion>
 #include <QtGui/qguiapplication_platform.h>
 
 #include <xcb/xcb.h>
@@ -612,6 +613,84 @@ std::optional<QPoint> WindowPlace(WId window)
     if (!at)
         return std::nullopt;
     return QPoint(at->dst_x, at->dst_y);
+}
+
+namespace {
+
+// The top-level window that holds `window` on the screen (the window
+// manager's frame round it, or the window itself where it has none), where
+// the X server shows it; nothing when it is not viewable.
+std::optional<QRect> FrameOnScreen(xcb_connection_t* c, xcb_window_t window)
+{
+    xcb_window_t frame = window;
+    for (int depth = 0; depth < 16; ++depth) {
+        Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, frame), nullptr), &free);
+        if (!tree)
+            return std::nullopt;
+        if (tree->parent == tree->root || tree->parent == XCB_WINDOW_NONE)
+            break;
+        frame = tree->parent;
+    }
+    Reply<xcb_get_window_attributes_reply_t> attributes(
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, frame), nullptr), &free);
+    Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, xcb_get_geometry(c, frame), nullptr), &free);
+    if (!attributes || !geometry || attributes->map_state != XCB_MAP_STATE_VIEWABLE)
+        return std::nullopt;
+    const int border = 2 * geometry->border_width;
+    return QRect(geometry->x, geometry->y, geometry->width + border, geometry->height + border);
+}
+
+bool IsTheDesktop(xcb_connection_t* c, xcb_window_t window)
+{
+    const QByteArray types = Property(c, window, Atom(c, "_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM);
+    const xcb_atom_t desktop = Atom(c, "_NET_WM_WINDOW_TYPE_DESKTOP");
+    for (qsizetype at = 0; at + qsizetype(sizeof(xcb_atom_t)) <= types.size(); at += sizeof(xcb_atom_t)) {
+        xcb_atom_t type = 0;
+        memcpy(&type, types.constData() + at, sizeof type);
+        if (type == desktop)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool InFullView(WId window, const QRect& comesAt, const QList<WId>& own)
+{
+    xcb_connection_t* c = Connection();
+    if (!c)
+        return false;
+    const QList<WId> stack = StackingOrder();
+    const qsizetype at = stack.indexOf(window);
+    if (at < 0 || WindowManagerState(window) != 1)
+        return false;
+    const std::optional<QRect> frame = FrameOnScreen(c, static_cast<xcb_window_t>(window));
+    const std::optional<QPoint> place = WindowPlace(window);
+    if (!frame || !place)
+        return false;
+    // The window that comes up gets a frame like the main window's.
+    Reply<xcb_get_geometry_reply_t> size(
+        xcb_get_geometry_reply(c, xcb_get_geometry(c, static_cast<xcb_window_t>(window)), nullptr), &free);
+    if (!size)
+        return false;
+    const QRect client(*place, QSize(size->width, size->height));
+    const QRect framed = comesAt.adjusted(frame->left() - client.left(), frame->top() - client.top(),
+                                          frame->right() - client.right(), frame->bottom() - client.bottom());
+    // What of it lies beyond the main window, where it would come over
+    // whatever is there.
+    const QRegion beyond = QRegion(framed).subtracted(QRegion(*frame));
+    for (qsizetype i = 0; i < stack.size(); ++i) {
+        if (i == at || own.contains(stack[i]) || WindowManagerState(stack[i]) == 3)
+            continue;
+        const auto other = static_cast<xcb_window_t>(stack[i]);
+        const std::optional<QRect> shown = FrameOnScreen(c, other);
+        if (!shown)
+            continue;
+        if (i > at ? shown->intersects(*frame) || shown->intersects(framed)
+                   : !IsTheDesktop(c, other) && beyond.intersects(*shown))
+            return false;
+    }
+    return true;
 }
 
 } // namespace mj

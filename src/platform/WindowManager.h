@@ -8,6 +8,7 @@
 
 #include <QList>
 #include <QPoint>
+#include <QRect>
 #include <QString>
 #include <QWindow>
 
@@ -130,6 +131,17 @@ void AskForAttention(WId window, bool on);
 // manager names none or one of the program's, without a window manager that
 // says, and off the X11 platform.
 bool AnotherProgramIsActive();
+
+// Whether the window manager shows the top-level window `window` of the
+// program (mapped, normal) with no window of another program over any part
+// of it, its frame included, and whether a window of the program that came
+// up above it at `comesAt` (screen pixels, its frame left out: it gets one
+// like `window`'s) would cover nothing of another program: no window of
+// another program stands above `window` where either would be, nor, below
+// it, where the new window would reach beyond `window` (the desktop's own
+// window, under everything, aside). `own`: the program's top-level windows.
+// Read from the X server as it stands now; false off the X11 platform.
+bool InFullView(WId window, const QRect& comesAt, const QList<WId>& own);
 
 // The top-level windows the window manager stacks, bottom first
 // (_NET_CLIENT_LIST_STACKING); empty without one, or off the X11 platform.

@@ -13,6 +13,7 @@
 #include "controls/Hero.h"
 #include "controls/Score.h"
 #include "platform/Runtime.h"
+#include "social/Talk.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -80,13 +81,13 @@ protected:
     // `how` names the screenshots of the way the click comes.
     void BackByAClick(const ClickBack& c, const QString& how, const std::function<void(QPoint)>& click);
 
-    // Another program over the middle of the table, taken from the taskbar:
-    // in front and active once the table has taken in that it lost the
-    // keyboard.
-    void GoToAnotherProgram()
+    // Another program over the middle of the table (or at `where`), taken
+    // from the taskbar: in front and active once the table has taken in
+    // that it lost the keyboard.
+    void GoToAnotherProgram(const QRect& where = QRect())
     {
         const QRect table = Desktop::Placed(f->Widget());
-        over = QRect(table.center() - QPoint(200, 150), QSize(400, 300));
+        over = where.isValid() ? where : QRect(table.center() - QPoint(200, 150), QSize(400, 300));
         other = Desktop::OpenAnotherProgram(over);
         Desktop::ActivateFromTaskbar(other);
         ASSERT_TRUE(mjtest::PumpUntil([&] {
@@ -527,6 +528,124 @@ TEST_P(WhileAway, BackByAClickOnTheTableHeldByTheWindowManagerTheWindowThatWaite
         BackByAClick(c, QStringLiteral("held"), [](QPoint at) { Desktop::ClickHeldByTheWindowManager(at); });
         if (HasFatalFailure())
             return;
+    }
+}
+
+// ---- Beside the table ---------------------------------------------------------------
+
+// On a screen larger than the table (an ordinary window), the player is at
+// another program placed beside the table, not over it: the table is in full
+// view. What the table shows by itself (a sheet, the break-up's history and
+// notice, a server notice, a message box) comes up at once, whole and above
+// the table, over nothing of the other program, which keeps the keyboard;
+// the table's task button is not marked. With the other program over part
+// of the table, the same windows wait for the player, and the task button is
+// marked.
+TEST_P(WhileAway, AnOrdinaryWindowInFullViewShowsWhatTheTableShowsAtOnce)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> sent;
+        // The windows that come up, the last one asking the player.
+        std::function<std::vector<QWidget*>()> shows;
+    };
+    const auto sheet = [] { return std::vector<QWidget*>{form<Score>().Widget()}; };
+    const auto notice = [] { return std::vector<QWidget*>{form<frmOtherExit>().Widget()}; };
+    const std::vector<Case> cases = {
+        {"a won hand", [] { AWonHandEnds(); }, sheet},
+        {"a drawn hand", [] { ADrawnHandEnds(); }, sheet},
+        {"the table breaks up", [] { TheTableBreaksUp(); },
+         [] { return std::vector<QWidget*>{form<Hero>().Widget(), form<frmOtherExit>().Widget()}; }},
+        {"a server notice",
+         [] { mjtest::Dispatch(Frame(CodeNotice, 0).Text(16, QStringLiteral("系统通知：服务器将在五分钟后维护，请尽快结束游戏。"))); },
+         notice},
+        {"the own coins run out",
+         [] {
+             custom[0].Name = QStringLiteral("me");
+             mjtest::Dispatch(Frame(CodeTableStatus, 15 & ~custom[0].SeatMask, 0, 4, 0, 3));
+         },
+         notice},
+        // A message box (a new hand that finds a player gone) is looked at
+        // below, while it waits for its answer.
+        {"a message box", nullptr, nullptr},
+    };
+    const QRect table = Desktop::Placed(f->Widget());
+    const QRect screen = f->Widget()->screen()->geometry();
+    // Beside the table's frame, as much of 400x300 as the screen has room for.
+    const int left = table.right() + 48;
+    const QRect beside(left, table.top() + 40, std::min(400, screen.right() - 8 - left), 300);
+    ASSERT_GT(beside.width(), 100) << "no room beside the table: " << Described(table);
+    for (const bool inFullView : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (inFullView ? ", another program beside the table"
+                                                           : ", another program over the table"));
+            ANewHand();
+            if (isLoaded<frmOtherExit>())
+                unload<frmOtherExit>();
+            if (isLoaded<Hero>())
+                form<Hero>().Hide();
+            ASSERT_NO_FATAL_FAILURE(GoToAnotherProgram(inFullView ? beside : QRect()));
+            Desktop::KeysTo keys(other);
+            // Once the window manager and the program have done what they do
+            // with the windows that came up (or not): in sight above the
+            // table where the table is in full view, the other program
+            // whole and active with its keys; or nothing of them mapped and
+            // the task button marked.
+            const auto check = [&](const std::vector<QWidget*>& shown, const QString& shot) {
+                for (int k = 0; k < 3; ++k)
+                    Desktop::CaughtUp();
+                const auto above = [&](const QWidget* w) {
+                    const QList<uint32_t> stack = Desktop::Stacking();
+                    const qsizetype at = stack.indexOf(Desktop::WindowOf(w));
+                    return at > stack.indexOf(Table()) && stack.indexOf(Table()) >= 0;
+                };
+                const auto inSight = [&] {
+                    // The last window (the notice) may cover those before it.
+                    const QList<uint32_t> last{Desktop::WindowOf(shown.back())};
+                    return std::all_of(shown.begin(), shown.end(), [&](const QWidget* w) {
+                        return above(w) && Desktop::InSight(w, w == shown.back() ? QList<uint32_t>{} : last) > 0.99;
+                    });
+                };
+                if (inFullView) {
+                    EXPECT_TRUE(mjtest::PumpUntil(inSight)) << State();
+                    EXPECT_FALSE(Desktop::DemandsAttention(Table())) << State();
+                } else {
+                    mjtest::PumpUntil([&] { return ShownOfTheProgram().size() != 1; }, 1000);
+                    EXPECT_EQ(ShownOfTheProgram().size(), 1u) << State();
+                    EXPECT_TRUE(Desktop::DemandsAttention(Table())) << State();
+                }
+                EXPECT_EQ(Desktop::ActiveWindow(), other) << State();
+                EXPECT_EQ(Desktop::InSight(other), 1.0) << State();
+                Desktop::Type("ab");
+                EXPECT_EQ(keys.Received(2), 2) << State();
+                if (inFullView)
+                    Shot(shot);
+            };
+            const QString shot = QStringLiteral("beside-the-table-%1").arg(QString::fromUtf8(c.name).replace(u' ', u'-'));
+            if (c.sent) {
+                c.sent();
+                ASSERT_TRUE(mjtest::PumpUntil([&] { return c.shows().back()->isVisible(); }));
+                check(c.shows(), shot);
+            } else {
+                bool looked = false;
+                const bool ended = WithAMessageBox([] { mjtest::Dispatch(Frame(CodeRoundStart, 0, 1, 2, 3, 4)); }, [&] {
+                    looked = true;
+                    check({TheMessageBox()}, shot);
+                    if (!inFullView)
+                        return;
+                    // The box is answered first: meanwhile a click on 聊天
+                    // opens nothing.
+                    ClickOn(f->AnNiu(1));
+                    Desktop::CaughtUp();
+                    EXPECT_FALSE(isLoaded<Talk>() && form<Talk>().Visible()) << State();
+                });
+                EXPECT_TRUE(ended);
+                EXPECT_TRUE(looked);
+            }
+            CloseTheOtherProgram();
+            if (HasFatalFailure())
+                return;
+        }
     }
 }
 
