@@ -1367,9 +1367,14 @@ void Type(const QString& text)
 
 void PressReturn()
 {
+    PressKey(0xff0d);
+}
+
+void PressKey(uint32_t keysym)
+{
     // The window manager has handled what came before the keys.
     WaitForWindowManager();
-    Key(0xff0d);
+    Key(keysym);
 }
 
 void PressF1()

@@ -127,6 +127,9 @@ void Type(const QString& text);
 void PressReturn();
 // A real press and release of the F1 key.
 void PressF1();
+// A real press and release of the key of an X keysym (0xff1b Escape), as
+// PressReturn() presses it.
+void PressKey(uint32_t keysym);
 // Alt+Tab as the player types it, the window manager's key for going to
 // the next window; returns once the window manager has handled it.
 void AltTab();

@@ -15,6 +15,10 @@
 #include "social/huifu.h"
 #include "social/rule.h"
 
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPointer>
+
 namespace mj {
 
 namespace {
@@ -78,10 +82,40 @@ void hideTheGame(MainForm& table)
     Operate::MinimizeHallWindow();
 }
 
+// F1 pressed in any other window of the client (the exit dialog, a notice,
+// a sheet, the history, 聊天, a message box) is the boss key as it is at the
+// table: wherever the keyboard is, the key hides everything.
+class BossKeyInEveryWindow : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() != QEvent::KeyPress || static_cast<QKeyEvent*>(e)->key() != Qt::Key_F1)
+            return false;
+        const auto* widget = qobject_cast<QWidget*>(watched);
+        if (!widget || !isLoaded<MainForm>())
+            return false;
+        MainForm& table = form<MainForm>();
+        // The table's own keys go to its handlers.
+        if (widget->window() == table.Widget())
+            return false;
+        int16_t key = KeyF1;
+        table.Pic1_KeyDown(key, 0);
+        return true;
+    }
+};
+
 } // namespace
 
 void MainForm::WireKeyEvents()
 {
+    static QPointer<QObject> everyWindow;
+    if (!everyWindow && qApp) {
+        everyWindow = new BossKeyInEveryWindow(qApp);
+        qApp->installEventFilter(everyWindow);
+    }
     // The window sees every key first, also those typed into the chat box:
     // that is why its own handler leaves F2 to F6 to the chat box's.
     SetKeyPreview(true);

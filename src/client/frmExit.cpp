@@ -77,6 +77,13 @@ void frmExit::pbCancel_Click()
     Unload();
 }
 
+void frmExit::Form_KeyDown(int16_t& keyCode, int16_t)
+{
+    constexpr int16_t KeyEsc = 27;
+    if (keyCode == KeyEsc)
+        pbCancel_Click();
+}
+
 void frmExit::pbCloseMe_Click()
 {
     const Api::LeaveGuard leave;

@@ -17,6 +17,8 @@ public:
     void Form_Load() override;
     void pbCloseMe_Click();
     void pbCancel_Click();
+    // Esc closes the dialog as its cancel button does.
+    void Form_KeyDown(int16_t& keyCode, int16_t shift) override;
 
     // Without its picture and with black text while the seat-change show
     // runs, else with its picture and light yellow text.

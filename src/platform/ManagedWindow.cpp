@@ -48,6 +48,13 @@ std::vector<OtherWaiting>& OthersWaiting()
     return *waiting;
 }
 
+// Windows of the program that are no form's, shown over the main window.
+std::vector<QPointer<QWidget>>& OthersShown()
+{
+    static auto* shown = new std::vector<QPointer<QWidget>>;
+    return *shown;
+}
+
 // The main window asks for the player's attention.
 bool g_attentionAsked = false;
 
@@ -337,6 +344,10 @@ void ManagedWindow::ShowOwnWindow(QWidget* window)
         if (QWindow* handle = window->windowHandle())
             handle->setTransientParent(main->windowHandle());
     }
+    auto& shown = OthersShown();
+    shown.erase(std::remove(shown.begin(), shown.end(), nullptr), shown.end());
+    if (std::find(shown.begin(), shown.end(), window) == shown.end())
+        shown.push_back(window);
     // Over the middle of the table.
     if (main && !window->isVisible()) {
         window->adjustSize();
@@ -359,10 +370,33 @@ void ManagedWindow::ShowOwnWindow(QWidget* window)
         ShowWithoutTheKeyboard(window);
         return;
     }
+    Wait(window);
+}
+
+void ManagedWindow::Wait(QWidget* window)
+{
     window->setAttribute(Qt::WA_DontShowOnScreen, true);
-    window->show();
+    // Shown as a window again, passing over what a dialog does as it hides
+    // (its answer) and shows.
+    window->QWidget::setVisible(true);
     OthersWaiting().push_back({window, ++g_shown});
     AskForTheAttentionWhileWaiting();
+}
+
+void ManagedWindow::TakeDownTheOthersShown()
+{
+    // kwin_x11 leaves a message box of the main window up as it minimises
+    // the main window: the program puts it away itself, once the main window
+    // is down (put away before, the box would leave the keyboard to the main
+    // window, which the program would take for the player's return), and it
+    // waits for the player's return.
+    for (const QPointer<QWidget>& window : OthersShown()) {
+        if (!window || !window->isVisible() || window->testAttribute(Qt::WA_DontShowOnScreen)
+            || !window->windowHandle() || WindowManagerState(window->windowHandle()->winId()) != 1)
+            continue;
+        window->QWidget::setVisible(false);
+        Wait(window);
+    }
 }
 
 InputBlockedBut::InputBlockedBut(QWidget* window) : QObject(window), window_(window)
@@ -1055,6 +1089,7 @@ void ManagedWindow::TakeDownWhatWasLeftUp()
     // with the main window's restore, as it does every window of it
     // (clientShow of the main window and its transients, at its restore
     // from the taskbar, by Alt+Tab or by the program).
+    TakeDownTheOthersShown();
     if (!IsXfwm4())
         return;
     for (ManagedWindow* w : AllWindows()) {

@@ -430,6 +430,13 @@ private:
     // without it.
     void Map(bool withTheKeyboard = true);
     static void ShowWithoutTheKeyboard(QWidget* window);
+    // A window of the program that is no form's waits for the player,
+    // shown for the program but not mapped (see Shown while the player is
+    // elsewhere).
+    static void Wait(QWidget* window);
+    // The main window goes down: the windows of the program that are no
+    // form's go down with it, and wait.
+    static void TakeDownTheOthersShown();
     // See Shown while the player is elsewhere above.
     static bool ThePlayerIsElsewhere();
     static bool InSightBesideAnotherProgram(const QRect& comesAt);

@@ -21,6 +21,9 @@
 #include <QApplication>
 #include <QKeyEvent>
 
+#include <QAbstractButton>
+#include <QMessageBox>
+
 #include <gtest/gtest.h>
 
 using namespace mj;
@@ -322,14 +325,18 @@ TEST_F(Keys, TypedKeysReachTheirHandlers)
     type(w->Chat, Qt::Key_F2);
     EXPECT_EQ(pluginCalls(QStringLiteral("SetKeyDown(113)")), 1);
 
-    // Esc on the table picture opens the exit dialog; again closes it.
+    // Esc on the table picture opens the exit dialog, which then has the
+    // keyboard: Esc there closes it as its cancel button does.
     w->Pic1.SetFocus();
     ASSERT_TRUE(PumpUntil([&] { return !w->ChatHasFocus; }));
     type(w->Pic1, Qt::Key_Escape);
     ASSERT_TRUE(isLoaded<frmExit>());
     EXPECT_TRUE(form<frmExit>().Visible());
-    type(w->Pic1, Qt::Key_Escape);
-    EXPECT_FALSE(form<frmExit>().Visible());
+    {
+        QKeyEvent down(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(form<frmExit>().Widget(), &down);
+    }
+    EXPECT_FALSE(isLoaded<frmExit>() && form<frmExit>().Visible());
 
     // Alt then C on the table picture opens the chat window.
     type(w->Pic1, Qt::Key_Alt);
@@ -342,6 +349,35 @@ TEST_F(Keys, TypedKeysReachTheirHandlers)
     EXPECT_TRUE(BossKey);
     EXPECT_FALSE(isLoaded<frmExit>());
     EXPECT_EQ(w->WindowState(), 1);
+}
+
+// F1 typed into any other window of the client is the boss key, as at the
+// table: the exit dialog and a message box among them.
+TEST_F(Keys, TheBossKeyFromTheClientsOtherWindows)
+{
+    const auto typeF1 = [](QWidget* into) {
+        QKeyEvent down(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+        QCoreApplication::sendEvent(into, &down);
+    };
+    QMessageBox box;
+    box.setStandardButtons(QMessageBox::Ok);
+    const struct {
+        const char* name;
+        std::function<QWidget*()> window;
+    } cases[] = {
+        {"the exit dialog", [] { ShowExitDialog(); return form<frmExit>().Widget(); }},
+        {"a message box's button", [&box] { return static_cast<QWidget*>(box.button(QMessageBox::Ok)); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        w->Show();
+        BossKey = false;
+        w->SetWindowState(0);
+        typeF1(c.window());
+        EXPECT_TRUE(BossKey);
+        EXPECT_EQ(w->WindowState(), 1);
+        EXPECT_FALSE(isLoaded<frmExit>() && form<frmExit>().Visible());
+    }
 }
 
 } // namespace

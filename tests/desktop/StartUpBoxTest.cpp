@@ -80,8 +80,9 @@ TEST_F(StartUpBox, ShowsAtOnceWithTheKeyboardWhateverProgramIsActive)
         SCOPED_TRACE(c.name);
         // The first copy's lock, held for the case.
         QLockFile firstCopy(tmp.filePath(QStringLiteral("instance.lock")));
-        if (c.anotherCopyRuns)
+        if (c.anotherCopyRuns) {
             ASSERT_TRUE(firstCopy.tryLock(0));
+        }
         if (c.anotherProgramActive) {
             other = Desktop::OpenAnotherProgram(QRect(300, 200, 400, 300));
             Desktop::ActivateFromTaskbar(other);

@@ -9,6 +9,7 @@
 #include "DesktopTable.h"
 
 #include "FrameBuilder.h"
+#include "client/frmExit.h"
 #include "client/frmOtherExit.h"
 #include "controls/Hero.h"
 #include "controls/Score.h"
@@ -273,6 +274,106 @@ TEST_P(WhileAway, TheBossKeyKeepsTheTableHiddenWhateverTheServerSends)
                 form<Hero>().Hide();
         }
     }
+}
+
+// ---- The keys of the table's other windows ------------------------------------------
+
+// Whichever of the table's windows has the keyboard (the exit dialog, the
+// break-up notice, a server notice, the sheet, the history, a message box),
+// F1 pressed there as the player presses it is the boss key: nothing of the
+// client stays in sight, the table is minimised.
+TEST_P(WhileAway, TheBossKeyFromWhicheverWindowHasTheKeyboardHidesEverything)
+{
+    struct Case {
+        const char* name;
+        // Brings the window up with the keyboard; none for the message box.
+        std::function<void()> opens;
+        std::function<QWidget*()> window;
+    };
+    const std::vector<Case> cases = {
+        {"the exit dialog", [&] { ClickOn(f->AnNiu(8)); }, [] { return form<frmExit>().Widget(); }},
+        {"the break-up notice", [] { TheTableBreaksUp(); }, [] { return form<frmOtherExit>().Widget(); }},
+        {"a server notice",
+         [] { mjtest::Dispatch(Frame(CodeNotice, 0).Text(16, QStringLiteral("系统通知：服务器将在五分钟后维护。"))); },
+         [] { return form<frmOtherExit>().Widget(); }},
+        {"the sheet", [&] { ClickOn(f->AnNiu(5)); }, [] { return form<Score>().Widget(); }},
+        {"the history", [&] { ClickOn(f->AnNiu(6)); }, [] { return form<Hero>().Widget(); }},
+        {"a message box", nullptr, [] { return static_cast<QWidget*>(TheMessageBox()); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // F1 where the window has the keyboard, once the program has taken
+        // in that it has: everything goes.
+        const auto bossKeyIn = [&](QWidget* window) {
+            ASSERT_TRUE(window);
+            ASSERT_TRUE(mjtest::PumpUntil([&] {
+                return window->isVisible() && Desktop::ActiveWindow() == Desktop::WindowOf(window)
+                    && QGuiApplication::focusWindow() == window->windowHandle();
+            })) << "the window does not have the keyboard; " << State();
+            ASSERT_TRUE(Desktop::CaughtUp());
+            Desktop::PressF1();
+            EXPECT_TRUE(mjtest::PumpUntil([&] { return mj::BossKey && Desktop::WmState(Table()) == 3; })) << State();
+            for (int k = 0; k < 3; ++k)
+                Desktop::CaughtUp();
+            mjtest::PumpUntil([&] { return !ShownOfTheProgram().empty(); }, 1000);
+            EXPECT_TRUE(ShownOfTheProgram().empty()) << State();
+            EXPECT_EQ(f->WindowState(), 1) << State();
+        };
+        if (c.opens) {
+            c.opens();
+            bossKeyIn(c.window());
+        } else {
+            bool looked = false;
+            const bool ended = WithAMessageBox([] { mjtest::Dispatch(Frame(CodeRoundStart, 0, 1, 2, 3, 4)); }, [&] {
+                looked = true;
+                bossKeyIn(c.window());
+            });
+            EXPECT_TRUE(ended);
+            EXPECT_TRUE(looked);
+        }
+        // The table back, with nothing over it, for the next case.
+        if (isLoaded<frmOtherExit>())
+            unload<frmOtherExit>();
+        for (Form* w : std::initializer_list<Form*>{&form<Score>(), &form<Hero>()})
+            w->Hide();
+        mj::BossKey = false;
+        if (f->WindowState() != 0)
+            f->SetWindowState(0);
+        Desktop::ActivateFromTaskbar(Table());
+        ASSERT_TRUE(mjtest::PumpUntil([&] { return Desktop::WmState(Table()) == 1 && Desktop::ActiveWindow() == Table(); }))
+            << State();
+        ASSERT_TRUE(Desktop::CaughtUp());
+        if (HasFatalFailure())
+            return;
+    }
+}
+
+// Esc pressed at the table brings up the exit dialog with the keyboard; Esc
+// pressed there closes it as 取消 does. Return leaves it up: only its
+// picture buttons and Esc answer it.
+TEST_P(WhileAway, EscOnTheExitDialogClosesIt)
+{
+    const auto dialogUp = [&] {
+        return isLoaded<frmExit>() && form<frmExit>().Visible()
+            && Desktop::ActiveWindow() == Desktop::WindowOf(form<frmExit>().Widget())
+            && QGuiApplication::focusWindow() == form<frmExit>().Widget()->windowHandle();
+    };
+    // The keyboard in the table picture: a click on the felt.
+    Desktop::Click(Desktop::CentreOf(f->Pic1.Widget()) + QPoint(0, -120));
+    ASSERT_TRUE(mjtest::PumpUntil([&] { return f->Pic1.Widget()->hasFocus(); })) << State();
+    Desktop::PressKey(0xff1b);
+    ASSERT_TRUE(mjtest::PumpUntil(dialogUp)) << State();
+    ASSERT_TRUE(Desktop::CaughtUp());
+    Desktop::PressReturn();
+    Desktop::CaughtUp();
+    mjtest::PumpUntil([&] { return !dialogUp(); }, 1000);
+    EXPECT_TRUE(dialogUp()) << "Return answered the exit dialog; " << State();
+    Desktop::PressKey(0xff1b);
+    EXPECT_TRUE(mjtest::PumpUntil([&] { return !isLoaded<frmExit>() || !form<frmExit>().Visible(); })) << State();
+    // Cancelled: the player is still at the table.
+    EXPECT_FALSE(mj::BossKey);
+    EXPECT_EQ(f->WindowState(), 0);
+    EXPECT_EQ(Desktop::WmState(Table()), 1) << State();
 }
 
 // The same with a message box: a new hand that finds a player gone. The box
