@@ -137,7 +137,8 @@ bool Exited(pid_t pid)
 // and removes the displays their servers left (see Display numbers below).
 // Stop() closes the line itself and waits until the guard is done.
 int g_guardLine = -1;
-// The guard writes what it had to end here; the pipe closes when it is done.
+// The guard writes what it had to end or remove here; the pipe closes when
+// it is done.
 int g_guardReport = -1;
 
 // The entries of a process's environment, as it started.
