@@ -24,6 +24,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -130,12 +131,14 @@ bool Exited(pid_t pid)
 // bus (dbus-daemon) and what the bus started (at-spi-bus-launcher with a bus
 // of its own, kglobalaccel5) running. The guard, a process of its own
 // outside the test program's process tree, group and session, waits on a
-// pipe whose other end only the test program holds; the pipe closes when
-// the test program ends, however it ends, and the guard then ends every
-// process that carries the desktop's mark, the X server last. Stop() closes
-// the pipe itself and waits until the guard is done.
+// line (a socket) whose other end only the test program holds; the line
+// closes when the test program ends, however it ends, and the guard then
+// ends every process that carries the desktop's mark, the X server last,
+// and removes the displays their servers left (see Display numbers below).
+// Stop() closes the line itself and waits until the guard is done.
 int g_guardLine = -1;
-// The guard writes what it had to end here; the pipe closes when it is done.
+// The guard writes what it had to end or remove here; the pipe closes when
+// it is done.
 int g_guardReport = -1;
 
 // The entries of a process's environment, as it started.
@@ -278,15 +281,131 @@ std::string EndMarked(const std::string& mark)
     return ended;
 }
 
-// Starts the guard and gives the desktop its mark; without a guard (no pipe
+// ---- Display numbers ------------------------------------------------------------
+//
+// A display number is taken with a lock file (/tmp/.X<n>-lock, the holder's
+// process id in it) and a socket (/tmp/.X11-unix/X<n>), both removed by the
+// holder as it ends. (Xvfb, told to choose its number itself with
+// -displayfd, takes no lock file and removes its socket as it ends.) Under
+// the Wayland compositor mutter holds two, its XWayland's and the one of its
+// own services, and removes them only when it is asked to end alone: ended
+// together with its process group (its XWayland, its message bus, all told
+// to end at once) or with the X server it shows its screen on, it leaves
+// both behind, as does any holder killed, and each such number stays taken.
+// So the holders of the desktop's displays are asked to end first, alone,
+// and what they left all the same is removed once they have ended: a lock
+// file that still names the process of the desktop's that took it, now
+// gone, with the socket of its number; never another program's.
+struct HeldDisplay {
+    int number;
+    pid_t holder;
+};
+
+std::string LockFile(int number)
+{
+    return "/tmp/.X" + std::to_string(number) + "-lock";
+}
+
+// The process a display's lock file names; 0 when there is none.
+pid_t LockHolder(int number)
+{
+    std::ifstream in(LockFile(number));
+    long pid = 0;
+    return in >> pid && pid > 0 ? static_cast<pid_t>(pid) : 0;
+}
+
+// The display numbers that running processes with the mark hold.
+std::vector<HeldDisplay> HeldDisplays(const std::string& mark)
+{
+    std::vector<HeldDisplay> held;
+    if (mark.empty())
+        return held;
+    DIR* tmp = opendir("/tmp");
+    if (!tmp)
+        return held;
+    while (const dirent* e = readdir(tmp)) {
+        // ".X<n>-lock"
+        const std::string name = e->d_name;
+        const std::string prefix = ".X", suffix = "-lock";
+        if (name.size() <= prefix.size() + suffix.size() || name.compare(0, prefix.size(), prefix) != 0
+            || name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+            continue;
+        const std::string digits = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+        if (digits.size() > 6 || digits.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        const int number = std::stoi(digits);
+        const pid_t holder = LockHolder(number);
+        if (holder > 0 && Running(holder) && CarriesMark(std::to_string(holder), mark))
+            held.push_back({number, holder});
+    }
+    closedir(tmp);
+    return held;
+}
+
+// Asks each holder of a display but the X server (Xvfb, which the desktop
+// ends last) to end, alone, and returns once they have (or ten seconds have
+// passed): so asked, mutter ends its XWayland and removes its displays.
+// Only holders HeldDisplays() has just found running are asked.
+void EndHoldersAlone(const std::vector<HeldDisplay>& held)
+{
+    std::vector<pid_t> holders;
+    for (const HeldDisplay& d : held)
+        if (ProcFile(d.holder, "comm") != "Xvfb" && std::find(holders.begin(), holders.end(), d.holder) == holders.end())
+            holders.push_back(d.holder);
+    for (const pid_t pid : holders)
+        kill(pid, SIGTERM);
+    for (int waited = 0; waited < 10000 && std::any_of(holders.begin(), holders.end(), Running); waited += 10)
+        usleep(10000);
+}
+
+// Removes the lock file and the socket of each display whose holder has
+// ended and whose lock file still names it (the socket first: once the lock
+// file has gone, the number may be another server's); returns the numbers
+// removed, for the report.
+std::string RemoveLeftDisplays(const std::vector<HeldDisplay>& held)
+{
+    std::string removed;
+    for (const HeldDisplay& d : held) {
+        if (Running(d.holder) || LockHolder(d.number) != d.holder)
+            continue;
+        unlink(("/tmp/.X11-unix/X" + std::to_string(d.number)).c_str());
+        unlink(LockFile(d.number).c_str());
+        removed += (removed.empty() ? ":" : ", :") + std::to_string(d.number);
+    }
+    return removed;
+}
+
+// The displays as the test program tells them to the guard: "<number>
+// <holder>" lines.
+std::string Told(const std::vector<HeldDisplay>& held)
+{
+    std::string text;
+    for (const HeldDisplay& d : held)
+        text += std::to_string(d.number) + " " + std::to_string(d.holder) + "\n";
+    return text;
+}
+
+std::vector<HeldDisplay> FromTold(const std::string& text)
+{
+    std::vector<HeldDisplay> held;
+    std::istringstream lines(text);
+    HeldDisplay d{};
+    while (lines >> d.number >> d.holder)
+        held.push_back(d);
+    return held;
+}
+
+// Starts the guard and gives the desktop its mark; without a guard (no line
 // or process to be had) the desktop goes without.
 void StartGuard()
 {
     std::random_device random;
     g_mark = "MJ_TEST_DESKTOP_OF=" + std::to_string(getpid()) + "-" + std::to_string(random()) + "-"
         + std::to_string(random());
+    // The line is a socket, so that telling a guard that has gone (see
+    // TellTheGuard) fails rather than ends the test program (SIGPIPE).
     int line[2], report[2];
-    if (pipe2(line, O_CLOEXEC) != 0)
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, line) != 0)
         return;
     if (pipe2(report, O_CLOEXEC) != 0) {
         close(line[0]);
@@ -313,12 +432,32 @@ void StartGuard()
             dup2(devnull, STDERR_FILENO);
             close(devnull);
         }
-        char c;
-        for (ssize_t n; (n = read(line[0], &c, 1)) != 0;)
-            if (n < 0 && errno != EINTR)
+        // What the test program tells the guard: the displays its desktop
+        // holds, as they come up.
+        std::string told;
+        char buf[256];
+        for (ssize_t n; (n = read(line[0], buf, sizeof buf)) != 0;) {
+            if (n > 0)
+                told.append(buf, static_cast<size_t>(n));
+            else if (errno != EINTR)
                 break;
+        }
+        // Those a holder still runs for are asked to end alone first; what
+        // the holders left, those told and those found now, goes once
+        // everything has ended.
+        const std::vector<HeldDisplay> running = HeldDisplays(g_mark);
+        std::vector<HeldDisplay> held = FromTold(told);
+        held.insert(held.end(), running.begin(), running.end());
+        EndHoldersAlone(running);
         const std::string ended = EndMarked(g_mark);
-        if (!ended.empty() && write(report[1], ended.data(), ended.size()) < 0)
+        const std::string removed = RemoveLeftDisplays(held);
+        std::string said;
+        if (!ended.empty())
+            said = "running: " + ended + "; ended now";
+        if (!removed.empty())
+            said += (said.empty() ? "" : "; ") + std::string("the displays ") + removed
+                + " of servers that had ended; removed";
+        if (!said.empty() && write(report[1], said.data(), said.size()) < 0)
             _exit(1);
         _exit(0);
     }
@@ -334,8 +473,25 @@ void StartGuard()
     g_guardReport = report[0];
 }
 
+// Tells the guard the displays the desktop holds now, for it to remove what
+// their holders leave when the test program ends before Stop().
+void TellTheGuard()
+{
+    if (g_guardLine < 0)
+        return;
+    const std::string text = Told(HeldDisplays(g_mark));
+    for (size_t at = 0; at < text.size();) {
+        const ssize_t n = send(g_guardLine, text.data() + at, text.size() - at, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return;
+        at += static_cast<size_t>(n);
+    }
+}
+
 // Sets the guard to work and returns once it is done (or has taken a minute);
-// what it had to end, empty when nothing was left.
+// what it had to end or remove, empty when nothing was left.
 std::string EndGuard()
 {
     if (g_guardLine < 0)
@@ -970,10 +1126,14 @@ bool Start(const std::string& size, std::string* error)
         Stop();
         return false;
     }
+    TellTheGuard();
     // A window manager that ends while it comes up (kwin_x11 does, now and
     // then, on a busy machine) is given one more start.
     if (!StartManager(manager, error)) {
+        const std::vector<HeldDisplay> held = HeldDisplays(g_mark);
+        EndHoldersAlone(held);
         EndGroup(g_manager);
+        RemoveLeftDisplays(held);
         // What it left on the screen goes with it: its name on the root
         // window, its work area, the panels it had taken.
         for (xcb_window_t w : g_panels)
@@ -992,6 +1152,8 @@ bool Start(const std::string& size, std::string* error)
             return false;
         }
     }
+    // The compositor's displays, if it holds any.
+    TellTheGuard();
     const uint32_t none = XCB_EVENT_MASK_NO_EVENT;
     xcb_change_window_attributes(X().c, X().screen->root, XCB_CW_EVENT_MASK, &none);
     // The platform the row names, as a player names it; else the one the
@@ -1017,19 +1179,27 @@ void Stop()
         xcb_disconnect(X().c);
         X() = Connection{};
     }
-    // The window manager with what it started (its message bus), then the
-    // X server. The X server goes only once nothing of the window manager's
-    // is left: a window manager whose X server goes away may start itself
-    // again on the same display number, which the next test's X server may
-    // have by then, and replace that test's window manager.
+    // The holders of displays (the Wayland compositor) alone first, so
+    // that they remove their displays; then the window manager with what it
+    // started (its message bus), then the X server. The X server goes only
+    // once nothing of the window manager's is left: a window manager whose
+    // X server goes away may start itself again on the same display number,
+    // which the next test's X server may have by then, and replace that
+    // test's window manager.
+    const std::vector<HeldDisplay> held = HeldDisplays(g_mark);
+    EndHoldersAlone(held);
     for (pid_t* pid : {&g_manager, &g_server}) {
         EndGroup(*pid);
         *pid = 0;
     }
-    // What left their process groups (and would otherwise run on) goes too.
+    // What left their process groups (and would otherwise run on) goes too,
+    // and so do the displays a server that had to be killed left.
     const std::string left = EndGuard();
     if (!left.empty())
-        std::fprintf(stderr, "the desktop left running: %s; ended now\n", left.c_str());
+        std::fprintf(stderr, "the desktop left %s\n", left.c_str());
+    const std::string removed = RemoveLeftDisplays(held);
+    if (!removed.empty())
+        std::fprintf(stderr, "the desktop left the displays %s; removed\n", removed.c_str());
     if (!g_log.empty())
         unlink(g_log.c_str());
     g_panels.clear();
