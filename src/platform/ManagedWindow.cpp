@@ -6,6 +6,7 @@
 #include "platform/WindowManager.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -381,6 +382,11 @@ void ManagedWindow::Wait(QWidget* window)
     window->QWidget::setVisible(true);
     OthersWaiting().push_back({window, ++g_shown});
     AskForTheAttentionWhileWaiting();
+    // Answered or gone while it waits (a dialog hides as it is answered),
+    // it waits no more: the mark goes when nothing else waits.
+    if (auto* dialog = qobject_cast<QDialog*>(window))
+        QObject::connect(dialog, &QDialog::finished, qApp, [] { AskForTheAttentionWhileWaiting(); });
+    QObject::connect(window, &QObject::destroyed, qApp, [] { AskForTheAttentionWhileWaiting(); });
 }
 
 void ManagedWindow::TakeDownTheOthersShown()
@@ -464,9 +470,12 @@ bool ManagedWindow::ThePlayerIsElsewhere()
 
 bool ManagedWindow::InSightBesideAnotherProgram(const QRect& comesAt)
 {
+    // Only an ordinary main window: one that covers the screen is in full
+    // view only while xfwm4 still keeps it above the program the player
+    // has just gone to, until the program lowers it.
     const QWidget* main = g_main && !g_main->dismantled_ ? g_main->Window() : nullptr;
     if (!main || !main->isVisible() || (g_main->QtState() & Qt::WindowMinimized) || !main->windowHandle()
-        || !AnotherProgramIsActive())
+        || g_main->CoversTheScreen() || !AnotherProgramIsActive())
         return false;
     QList<WId> own;
     for (QWindow* w : QGuiApplication::allWindows())

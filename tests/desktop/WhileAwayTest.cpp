@@ -778,6 +778,17 @@ TEST_P(WhileAway, TheTaskButtonIsMarkedWhileAWindowWaitsAndOnlyThen)
     EXPECT_TRUE(mjtest::PumpUntil([&] { return !Desktop::DemandsAttention(Table()); })) << State();
     Desktop::CaughtUp();
     EXPECT_FALSE(Desktop::DemandsAttention(Table())) << State();
+
+    // A message box that waits marks it too, and answered meanwhile, takes
+    // the mark with it.
+    bool looked = false;
+    EXPECT_TRUE(WithAMessageBox([] { mjtest::Dispatch(Frame(CodeRoundStart, 0, 1, 2, 3, 4)); }, [&] {
+        looked = true;
+        EXPECT_TRUE(mjtest::PumpUntil([&] { return Desktop::DemandsAttention(Table()); })) << State();
+        TheMessageBox()->done(QMessageBox::Ok);
+        EXPECT_TRUE(mjtest::PumpUntil([&] { return !Desktop::DemandsAttention(Table()); })) << State();
+    }));
+    EXPECT_TRUE(looked);
 }
 
 // ---- The keyboard arrived before the window manager said so -----------------------
