@@ -169,7 +169,12 @@
 // The player is elsewhere while another program is active (the window
 // manager's active window is another program's, and the X server has the
 // keyboard in none of the program's windows), and while the main window is
-// minimised (the boss key, the player's own minimise). A window the program
+// minimised (the boss key, the player's own minimise); never before the main
+// window has been shown for the first time: until then the program has
+// nothing on the screen and no task button the player could come back by,
+// and a window it shows (a box of start-up's: the program already running,
+// started outside the hall) shows at once, with the keyboard the window
+// manager gives a new program's window, whatever program is active. A window the program
 // shows meanwhile (a settlement sheet at a hand's end, the history and the
 // notice at the break-up, a server notice, the player card, a message box) is
 // not mapped yet: it is shown for the program (Qt's WA_DontShowOnScreen), and
@@ -189,13 +194,49 @@
 // bring the main window back with it (as they take on a new window they
 // unminimise its transient parents), and kwin_x11 maps it minimised.
 //
+// But the other program may stand beside an ordinary main window (a screen
+// larger than the table), the table in full view: no window of another
+// program over any part of it, and not minimised. A window the program shows
+// then, that would cover nothing of another program either (InFullView),
+// comes up at once above the table, without the keyboard: mapped with a user
+// time of 0, which every window manager takes for a window that is not to
+// have the keyboard. What each does with it:
+//
+//   openbox            stacks it on top of every window, beside the other program
+//   metacity, marco,   stack it just below the active window, which is beside the
+//   mutter             table: above the table
+//   kwin_x11           maps it above the table; the program's answer to the
+//                      restack (a window shown comes above those shown before)
+//                      raises the table with it, over nothing of the other program
+//   xfwm4              raises the table and its windows with it, over nothing of
+//                      the other program
+//
+// A message box shown so is shown as an ordinary window, not a modal one:
+// Qt asks the window manager to activate a modal window once it is mapped,
+// and xfwm4 gives a new window that says it is modal the keyboard whatever
+// its user time. While it is up the program keeps the mouse and the keys
+// from its other windows itself (InputBlockedBut), as a modal window would.
+// A main window that covers the screen is never taken for in full view:
+// xfwm4 keeps it above the program the player has just gone to until the
+// program, having taken in the keyboard's leaving, lowers it.
+//
 // The player is back when the keyboard next arrives at a window of the
 // program (the taskbar, Alt+Tab, a click), when the player presses a button in
 // one of them, and when the main window comes back from minimised with no
 // other program active. Then the waiting windows are mapped in the order
 // shown, as if the player had been there: above the table, a notice that asks
-// the player with the keyboard; the mark goes. A window hidden while it waits
-// is never mapped, and the mark goes when nothing waits any more. The click
+// the player with the keyboard; the mark goes. A return told before the
+// program last minimised the main window, which is still minimised (the
+// player came back and pressed F1 at once, before the program took in the
+// return), shows nothing: the windows keep waiting, and the mark, which the
+// window manager took off as it gave the window the keyboard, is asked for
+// again. A window hidden while it waits is never mapped, a message box
+// answered or gone while it waits waits no more, and the mark goes when
+// nothing waits any more (neither a window nor the main window's restore,
+// below). A message box the window manager leaves up as the main window goes
+// down (kwin_x11 does) is put away once the main window is reported
+// minimised (before, it would leave the keyboard to the main window, which
+// the program would take for the player's return), and waits. The click
 // that brings the player back is known as such from its press (followed at
 // its first event, before the program handles it, and before the keyboard
 // comes with the click; see below), so that the table's answer to that click
@@ -312,7 +353,9 @@
 // and the compositor reports no minimised state. A minimise the program
 // asked for and the window system never confirmed is asked once more at
 // most, not again at each state report (see Transitions), and the keyboard
-// that comes back to a window of the program tells of the restore.
+// that comes back to a window of the program tells of the restore. The mark
+// on the task button reaches no one there: the program asks it of an X11
+// window manager, and off the X11 platform nothing is asked.
 #pragma once
 
 #include <QElapsedTimer>
@@ -384,9 +427,10 @@ public:
     // above the main window, or has it wait for the player as the forms'
     // windows do (see Shown while the player is elsewhere).
     static void ShowOwnWindow(QWidget* window);
-    // Whether windows waited for the player when the player's latest press
-    // came: the click that brings the player back changes nothing of the
-    // windows that waited.
+    // Whether anything waited for the player when the player's latest
+    // press came (a window, or the main window's restore for a new hand):
+    // the click that brings the player back changes nothing of the windows
+    // that waited.
     static bool PressBroughtThePlayerBack();
     void SetFrameless(bool value);
     void SetTakesKeyboard(bool value);

@@ -57,7 +57,9 @@ enum class WindowNews {
 };
 
 // Calls `seen` with the window each time the X server maps a top-level
-// window of the program or gives it a press of a mouse button, once the
+// window of the program or gives it a press of a mouse button (where the X
+// server has the XInput extension, at each of the two events it tells one
+// press by: the pointing device's own and the program's pointer's), once the
 // event is handled, in the order of those events and of the keyboard's moves
 // (FollowTheKeyboard's calls come in the same queue), with the count of what
 // the window system had told the program up to that event (see TimesTold);
@@ -84,8 +86,9 @@ void FollowTheStacking(std::function<void()> changed);
 // function.
 void FollowTheConfigures(std::function<void(WId window)> configured);
 
-// Calls `acted` each time the player presses a mouse button or a key in a
-// window of the program, once the event is handled; installed once for the
+// Calls `acted` each time the player presses a mouse button (at each of the
+// two events of one press, as FollowTheWindows) or a key in a window of the
+// program, once the event is handled; installed once for the
 // application, a later call replaces the function.
 void FollowThePlayer(std::function<void()> acted);
 
