@@ -526,6 +526,16 @@ void ManagedWindow::AskForTheAttentionWhileWaiting()
     AskForAttention(main->windowHandle()->winId(), wanted);
 }
 
+void ManagedWindow::AskForTheAttentionAgain()
+{
+    // A window manager refuses the mark to the window it still counts
+    // active (openbox), and takes it off as it gives the window the
+    // keyboard: asked again once the window has gone down or lost the
+    // keyboard, whatever the program asked before.
+    g_attentionAsked = false;
+    AskForTheAttentionWhileWaiting();
+}
+
 void ManagedWindow::Map(bool withTheKeyboard)
 {
     // Comes above the program's windows already shown (see
@@ -561,8 +571,7 @@ void ManagedWindow::ShowWhatWaited(uint64_t told)
         && (g_main->QtState() & Qt::WindowMinimized)) {
         // The window manager took the mark off the task button as it gave
         // the window the keyboard: it is asked for again.
-        g_attentionAsked = false;
-        AskForTheAttentionWhileWaiting();
+        AskForTheAttentionAgain();
         return;
     }
     // The main window's own state first, the windows over it after.
@@ -853,6 +862,8 @@ void ManagedWindow::KeyboardMoved(WId window, bool arrived, uint64_t told)
         // minimised.
         if (own && (QtState() & Qt::WindowMinimized) && told > askedAt_)
             keyboardLeft_ = true;
+        if (own && IsMain() && (QtState() & Qt::WindowMinimized) && SomethingWaits())
+            AskForTheAttentionAgain();
         return;
     }
     TakeInARestoreNotReported();
@@ -1099,6 +1110,8 @@ void ManagedWindow::TakeDownWhatWasLeftUp()
     // (clientShow of the main window and its transients, at its restore
     // from the taskbar, by Alt+Tab or by the program).
     TakeDownTheOthersShown();
+    if (SomethingWaits())
+        AskForTheAttentionAgain();
     if (!IsXfwm4())
         return;
     for (ManagedWindow* w : AllWindows()) {

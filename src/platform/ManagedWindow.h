@@ -486,6 +486,7 @@ private:
     static bool InSightBesideAnotherProgram(const QRect& comesAt);
     static bool SomethingWaits();
     static void AskForTheAttentionWhileWaiting();
+    static void AskForTheAttentionAgain();
     void StopWaiting();
     // The player is back, as the window system told the program when it
     // had told it `told` things (see TimesTold): the windows that waited

@@ -710,6 +710,18 @@ TEST_P(WhileAway, AnOrdinaryWindowInFullViewShowsWhatTheTableShowsAtOnce)
                 if (inFullView) {
                     EXPECT_TRUE(mjtest::PumpUntil(inSight)) << State();
                     EXPECT_FALSE(Desktop::DemandsAttention(Table())) << State();
+                    // And the screen shows them as the program drew them
+                    // (marco's compositor, on a table smaller than the
+                    // screen, shows the history where the X server has the
+                    // break-up notice over it, mapped and drawn: logged).
+                    for (QWidget* w : shown) {
+                        const std::string drawn = Desktop::NotAsDrawn(w);
+                        if (Desktop::Manager() == "marco" && !drawn.empty()
+                            && w == form<frmOtherExit>().Widget() && shown.size() > 1)
+                            std::fprintf(stderr, "marco's compositor does not show the notice: %s\n", drawn.c_str());
+                        else
+                            EXPECT_EQ(drawn, "") << w->objectName().toStdString() << "; " << State();
+                    }
                 } else {
                     mjtest::PumpUntil([&] { return ShownOfTheProgram().size() != 1; }, 1000);
                     EXPECT_EQ(ShownOfTheProgram().size(), 1u) << State();
