@@ -430,6 +430,9 @@ private:
     // without it.
     void Map(bool withTheKeyboard = true);
     static void ShowWithoutTheKeyboard(QWidget* window);
+    // A window of the program that is no form's belongs to the main window
+    // through the topmost of its mapped windows that stay on top, if any.
+    static void BelongToTheTopWindow(QWidget* window);
     // A window of the program that is no form's waits for the player,
     // shown for the program but not mapped (see Shown while the player is
     // elsewhere).
