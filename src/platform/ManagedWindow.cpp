@@ -338,13 +338,8 @@ void ManagedWindow::ShowOwnWindow(QWidget* window)
 {
     if (!window)
         return;
-    // It belongs to the main window, as every window of the program does.
     QWidget* main = g_main && !g_main->dismantled_ ? g_main->Window() : nullptr;
-    if (main && main->windowHandle()) {
-        window->winId();
-        if (QWindow* handle = window->windowHandle())
-            handle->setTransientParent(main->windowHandle());
-    }
+    BelongToTheTopWindow(window);
     auto& shown = OthersShown();
     shown.erase(std::remove(shown.begin(), shown.end(), nullptr), shown.end());
     if (std::find(shown.begin(), shown.end(), window) == shown.end())
@@ -372,6 +367,37 @@ void ManagedWindow::ShowOwnWindow(QWidget* window)
         return;
     }
     Wait(window);
+}
+
+void ManagedWindow::BelongToTheTopWindow(QWidget* window)
+{
+    // It belongs to the main window, as every window of the program does,
+    // through the window that stays on top, asked last, when one is mapped
+    // (the break-up notice under the box that ends the watching). A window
+    // manager keeps a window above the one it belongs to, and the program
+    // keeps those that stay on top above its other windows: belonging to
+    // the main window alone, the box would stand below such a window. mutter
+    // maps a new window that a window staying on top covers in part just
+    // below the window that has the keyboard, unless that window is one the
+    // new window belongs to, and gives it the keyboard there: the box would
+    // have the keyboard under the notice.
+    QWidget* main = g_main && !g_main->dismantled_ ? g_main->Window() : nullptr;
+    if (!main || !main->windowHandle())
+        return;
+    QWindow* parent = main->windowHandle();
+    uint64_t asked = 0;
+    for (const ManagedWindow* w : AllWindows()) {
+        const QWidget* widget = w->Window();
+        if (w->dismantled_ || !w->StaysOnTop() || w->waitingSince_ != 0 || w->topMostAsked_ <= asked || !widget
+            || widget == window || !widget->isVisible() || !widget->windowHandle() || !widget->windowHandle()->handle()
+            || (w->QtState() & Qt::WindowMinimized))
+            continue;
+        asked = w->topMostAsked_;
+        parent = widget->windowHandle();
+    }
+    window->winId();
+    if (QWindow* handle = window->windowHandle())
+        handle->setTransientParent(parent);
 }
 
 void ManagedWindow::Wait(QWidget* window)
@@ -618,6 +644,8 @@ void ManagedWindow::ShowWhatWaited(uint64_t told)
             // focus, set as it was shown for the program).
             widget->QWidget::setVisible(false);
             widget->setAttribute(Qt::WA_DontShowOnScreen, false);
+            // Above the windows that waited before it, now mapped.
+            BelongToTheTopWindow(widget);
             widget->QWidget::setVisible(true);
         }
     }

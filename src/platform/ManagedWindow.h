@@ -134,6 +134,16 @@
 // whenever it raises the main window (a click in the table, or in 聊天,
 // which it raises with it: see below), and that order is not the player's.
 //
+// A message box, which waits for its answer, stands above all of them: it
+// belongs to the main window through the topmost of the windows that stay
+// on top mapped when it maps (the break-up notice under the box that ends
+// the watching), and every window manager keeps a window above the one it
+// belongs to. mutter maps a new window that a window staying on top covers
+// in part just below the window that has the keyboard (unless that is a
+// window it belongs to), and gives it the keyboard there: a box that
+// belonged to the main window alone would have the keyboard under the
+// notice, whether it asked to stay on top or not.
+//
 // When the window manager stacks them otherwise, the program puts them back:
 //
 //   window manager   how
@@ -474,6 +484,9 @@ private:
     // without it.
     void Map(bool withTheKeyboard = true);
     static void ShowWithoutTheKeyboard(QWidget* window);
+    // A window of the program that is no form's belongs to the main window
+    // through the topmost of its mapped windows that stay on top, if any.
+    static void BelongToTheTopWindow(QWidget* window);
     // A window of the program that is no form's waits for the player,
     // shown for the program but not mapped (see Shown while the player is
     // elsewhere).

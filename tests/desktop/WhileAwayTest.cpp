@@ -439,6 +439,80 @@ TEST_P(WhileAway, AMessageBoxWaitsForThePlayerAtAnotherProgram)
     EXPECT_TRUE(answered) << "Enter did not answer the box";
 }
 
+// ---- The end of watching ----------------------------------------------------------
+
+// The player watches the table as an onlooker, and the table breaks up: the
+// history and the break-up notice (a window that stays on top) come up, and
+// then the box that says the watching is over, which waits for its answer.
+// The box stands above every other window of the program, the notice among
+// them, all of it in sight and with the keyboard: shown at once at the
+// table, and shown when the player comes back from the taskbar after the
+// boss key or from another program. Enter answers it, and the program ends.
+TEST_P(WhileAway, TheWatchEndsBoxComesAboveTheBreakUpNoticeWithTheKeyboard)
+{
+    enum class Away { No, BossKey, AnotherProgram };
+    for (const Away away : {Away::No, Away::BossKey, Away::AnotherProgram}) {
+        SCOPED_TRACE(away == Away::No            ? "at the table"
+                     : away == Away::BossKey     ? "back from the boss key"
+                                                 : "back from another program");
+        if (isLoaded<frmOtherExit>())
+            unload<frmOtherExit>();
+        if (isLoaded<Hero>())
+            form<Hero>().Hide();
+        if (away == Away::BossKey) {
+            ASSERT_NO_FATAL_FAILURE(PressTheBossKey());
+        } else if (away == Away::AnotherProgram) {
+            ASSERT_NO_FATAL_FAILURE(GoToAnotherProgram());
+        }
+        mj::WatchMode = true;
+        bool answered = false;
+        const bool ended = WithAMessageBox([] { TheTableBreaksUp(); }, [&] {
+            QMessageBox* box = TheMessageBox();
+            ASSERT_TRUE(box);
+            ASSERT_TRUE(isLoaded<frmOtherExit>() && form<frmOtherExit>().Visible());
+            frmOtherExit& notice = form<frmOtherExit>();
+            if (away != Away::No) {
+                for (int k = 0; k < 3; ++k)
+                    Desktop::CaughtUp();
+                EXPECT_TRUE(Desktop::DemandsAttention(Table())) << State();
+                Desktop::ActivateFromTaskbar(Table());
+            }
+            const uint32_t boxWindow = Desktop::WindowOf(box);
+            const uint32_t noticeWindow = Desktop::WindowOf(notice.Widget());
+            const auto boxOnTop = [&] {
+                const QList<uint32_t> stack = Desktop::Stacking();
+                return StackedAbove(notice, Table()) && stack.indexOf(boxWindow) > stack.indexOf(noticeWindow)
+                    && Desktop::InSight(box) > 0.99 && Desktop::ActiveWindow() == boxWindow;
+            };
+            const auto where = [&] {
+                return Where(notice) + "; the box " + std::to_string(boxWindow) + " stacked at "
+                    + std::to_string(Desktop::Stacking().indexOf(boxWindow)) + ", in sight "
+                    + std::to_string(Desktop::InSight(box)) + "; " + State();
+            };
+            EXPECT_TRUE(mjtest::PumpUntil(boxOnTop)) << where();
+            // And there it stays once the window manager and the program
+            // have answered each other's restacks.
+            for (int k = 0; k < 3; ++k)
+                Desktop::CaughtUp();
+            mjtest::PumpUntil([&] { return !boxOnTop(); }, 1500);
+            EXPECT_TRUE(boxOnTop()) << where();
+            Shot(QStringLiteral("watch-ends-%1")
+                     .arg(away == Away::No ? "at-the-table" : away == Away::BossKey ? "boss-key" : "another-program"));
+            Desktop::PressReturn();
+            answered = mjtest::PumpUntil([&] { return !TheMessageBox(); });
+        });
+        mj::WatchMode = false;
+        EXPECT_TRUE(ended);
+        EXPECT_TRUE(answered) << "Enter did not answer the box";
+        CloseTheOtherProgram();
+        // The table back for the next round of the test.
+        mj::BossKey = false;
+        if (f->WindowState() != 0)
+            f->SetWindowState(0);
+        ASSERT_TRUE(mjtest::PumpUntil([&] { return Desktop::WmState(Table()) == 1; }));
+    }
+}
+
 // The player is at another program when the table breaks up: the history
 // and the notice wait. The player comes back to the table from the taskbar
 // and presses F1 at once, before the program has taken in the return (a
