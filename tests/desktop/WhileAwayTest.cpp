@@ -66,6 +66,16 @@ protected:
     {
         mjtest::Dispatch(Frame(CodeTableStatus, 15 & ~custom[2].SeatMask, 0, 0, 0, 1));
     }
+    // A server's notice, and the notice that the own coins ran out.
+    static void AServerNotice()
+    {
+        mjtest::Dispatch(Frame(CodeNotice, 0).Text(16, QStringLiteral("系统通知：服务器将在五分钟后维护，请尽快结束游戏。")));
+    }
+    static void TheOwnCoinsRunOut()
+    {
+        custom[0].Name = QStringLiteral("me");
+        mjtest::Dispatch(Frame(CodeTableStatus, 15 & ~custom[0].SeatMask, 0, 4, 0, 3));
+    }
     // A new hand, which puts the last hand's sheet away.
     void ANewHand() { mjtest::Dispatch(Frame(CodeRoundStart, Own(), 1, 2, 3, 4)); }
 
@@ -231,15 +241,8 @@ TEST_P(WhileAway, TheBossKeyKeepsTheTableHiddenWhateverTheServerSends)
     const auto notice = []() -> Form* { return &form<frmOtherExit>(); };
     const std::vector<Case> cases = {
         {"the table breaks up", [] { TheTableBreaksUp(); }, notice},
-        {"a server notice",
-         [] { mjtest::Dispatch(Frame(CodeNotice, 0).Text(16, QStringLiteral("系统通知：服务器将在五分钟后维护，请尽快结束游戏。"))); },
-         notice},
-        {"the own coins run out",
-         [] {
-             custom[0].Name = QStringLiteral("me");
-             mjtest::Dispatch(Frame(CodeTableStatus, 15 & ~custom[0].SeatMask, 0, 4, 0, 3));
-         },
-         notice},
+        {"a server notice", [] { AServerNotice(); }, notice},
+        {"the own coins run out", [] { TheOwnCoinsRunOut(); }, notice},
     };
     for (const bool withAnotherProgram : {false, true}) {
         for (const Case& c : cases) {
@@ -293,9 +296,7 @@ TEST_P(WhileAway, TheBossKeyFromWhicheverWindowHasTheKeyboardHidesEverything)
     const std::vector<Case> cases = {
         {"the exit dialog", [&] { ClickOn(f->AnNiu(8)); }, [] { return form<frmExit>().Widget(); }},
         {"the break-up notice", [] { TheTableBreaksUp(); }, [] { return form<frmOtherExit>().Widget(); }},
-        {"a server notice",
-         [] { mjtest::Dispatch(Frame(CodeNotice, 0).Text(16, QStringLiteral("系统通知：服务器将在五分钟后维护。"))); },
-         [] { return form<frmOtherExit>().Widget(); }},
+        {"a server notice", [] { AServerNotice(); }, [] { return form<frmOtherExit>().Widget(); }},
         {"the sheet", [&] { ClickOn(f->AnNiu(5)); }, [] { return form<Score>().Widget(); }},
         {"the history", [&] { ClickOn(f->AnNiu(6)); }, [] { return form<Hero>().Widget(); }},
         {"a message box", nullptr, [] { return static_cast<QWidget*>(TheMessageBox()); }},
@@ -505,11 +506,17 @@ TEST_P(WhileAway, TheWatchEndsBoxComesAboveTheBreakUpNoticeWithTheKeyboard)
         EXPECT_TRUE(ended);
         EXPECT_TRUE(answered) << "Enter did not answer the box";
         CloseTheOtherProgram();
-        // The table back for the next round of the test.
+        // The table back, active, for the next round of the test: the
+        // program's restore handled before the next round takes another
+        // program from the taskbar (kwin_x11, busy, restored the full-screen
+        // table over it).
         mj::BossKey = false;
         if (f->WindowState() != 0)
             f->SetWindowState(0);
-        ASSERT_TRUE(mjtest::PumpUntil([&] { return Desktop::WmState(Table()) == 1; }));
+        Desktop::ActivateFromTaskbar(Table());
+        ASSERT_TRUE(mjtest::PumpUntil([&] { return Desktop::WmState(Table()) == 1 && Desktop::ActiveWindow() == Table(); }))
+            << State();
+        ASSERT_TRUE(Desktop::CaughtUp());
     }
 }
 
@@ -731,15 +738,8 @@ TEST_P(WhileAway, AnOrdinaryWindowInFullViewShowsWhatTheTableShowsAtOnce)
         {"a drawn hand", [] { ADrawnHandEnds(); }, sheet},
         {"the table breaks up", [] { TheTableBreaksUp(); },
          [] { return std::vector<QWidget*>{form<Hero>().Widget(), form<frmOtherExit>().Widget()}; }},
-        {"a server notice",
-         [] { mjtest::Dispatch(Frame(CodeNotice, 0).Text(16, QStringLiteral("系统通知：服务器将在五分钟后维护，请尽快结束游戏。"))); },
-         notice},
-        {"the own coins run out",
-         [] {
-             custom[0].Name = QStringLiteral("me");
-             mjtest::Dispatch(Frame(CodeTableStatus, 15 & ~custom[0].SeatMask, 0, 4, 0, 3));
-         },
-         notice},
+        {"a server notice", [] { AServerNotice(); }, notice},
+        {"the own coins run out", [] { TheOwnCoinsRunOut(); }, notice},
         // A message box (a new hand that finds a player gone) is looked at
         // below, while it waits for its answer.
         {"a message box", nullptr, nullptr},

@@ -12,20 +12,8 @@ program="$1"
 manager="$2"
 shift 2
 work="$(mktemp -d)"
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
-
-# The running processes whose environment holds the entry $1 (a zombie's
-# reads empty).
-marked() {
-  local f
-  for f in $(grep -lzxF -- "$1" /proc/[0-9]*/environ 2> /dev/null); do
-    f="${f#/proc/}"
-    echo "${f%/environ}"
-  done
-}
+# shellcheck source=marked-processes.sh
+. "$(dirname "${BASH_SOURCE[0]}")/marked-processes.sh"
 # "name (pid)" of each process named.
 described() {
   local p out=""
