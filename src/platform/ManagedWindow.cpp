@@ -421,7 +421,12 @@ void ManagedWindow::TakeDownTheOthersShown()
     // the main window: the program puts it away itself, once the main window
     // is down (put away before, the box would leave the keyboard to the main
     // window, which the program would take for the player's return), and it
-    // waits for the player's return.
+    // waits for the player's return. The other window managers minimise the
+    // box with the main window, some a moment after they report the main
+    // window minimised: a box put away then, with the keyboard, would have
+    // Qt activate the main window again.
+    if (!IsKwin())
+        return;
     for (const QPointer<QWidget>& window : OthersShown()) {
         if (!window || !window->isVisible() || window->testAttribute(Qt::WA_DontShowOnScreen)
             || !window->windowHandle() || WindowManagerState(window->windowHandle()->winId()) != 1)

@@ -243,10 +243,11 @@
 // again. A window hidden while it waits is never mapped, a message box
 // answered or gone while it waits waits no more, and the mark goes when
 // nothing waits any more (neither a window nor the main window's restore,
-// below). A message box the window manager leaves up as the main window goes
-// down (kwin_x11 does) is put away once the main window is reported
-// minimised (before, it would leave the keyboard to the main window, which
-// the program would take for the player's return), and waits. The click
+// below). A message box kwin_x11 leaves up as the main window goes down is
+// put away once the main window is reported minimised (before, it would
+// leave the keyboard to the main window, which the program would take for
+// the player's return), and waits; the other window managers minimise it
+// with the main window. The click
 // that brings the player back is known as such from its press (followed at
 // its first event, before the program handles it, and before the keyboard
 // comes with the click; see below), so that the table's answer to that click

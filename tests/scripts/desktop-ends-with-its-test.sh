@@ -23,16 +23,6 @@ described() {
   echo "$out"
 }
 
-mark=""
-# What a failed run leaves is ended here: all of it descends from the
-# program this script started.
-finish() {
-  if [ -n "$mark" ]; then
-    for p in $(marked "$mark"); do kill -KILL "$p" 2> /dev/null || true; done
-  fi
-  rm -rf "$work"
-}
-trap finish EXIT
 
 for signal in "$@"; do
   mark="MJ_DESKTOP_END_CHECK=$$-$signal-$RANDOM"

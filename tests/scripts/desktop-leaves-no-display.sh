@@ -49,16 +49,6 @@ held_by_the_run() {
   done
 }
 
-mark=""
-# What a failed run leaves running is ended here: all of it descends from
-# the program this script started.
-finish() {
-  if [ -n "$mark" ]; then
-    for p in $(marked "$mark"); do kill -KILL "$p" 2> /dev/null || true; done
-  fi
-  rm -rf "$work"
-}
-trap finish EXIT
 
 for way in "$@"; do
   mark="MJ_DESKTOP_DISPLAY_CHECK=$$-$way-$RANDOM"

@@ -1,5 +1,6 @@
 # What the desktop tests' scripts share: failing with a message, and the
-# processes that carry a run's mark in their environment. Sourced.
+# processes that carry a run's mark in their environment, ended when the
+# script ends. Sourced once the script has made its folder, $work.
 
 fail() {
   echo "FAIL: $*" >&2
@@ -15,3 +16,15 @@ marked() {
     echo "${f%/environ}"
   done
 }
+
+# What a failed run leaves running is ended when the script ends: all of it
+# descends from the program the script started, whose environment holds
+# $mark. $work, the script's folder, goes too.
+mark=""
+finish() {
+  if [ -n "$mark" ]; then
+    for p in $(marked "$mark"); do kill -KILL "$p" 2> /dev/null || true; done
+  fi
+  rm -rf "$work"
+}
+trap finish EXIT
