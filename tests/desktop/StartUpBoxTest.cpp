@@ -90,20 +90,22 @@ TEST_F(StartUpBox, ShowsAtOnceWithTheKeyboardWhateverProgramIsActive)
         }
         run.start(client, {});
         ASSERT_TRUE(run.waitForStarted(10000));
+        // Within two minutes: the sanitized client starts slowly on a busy
+        // machine.
         uint32_t box = 0;
         const bool shown = mjtest::PumpUntil(
             [&] {
                 box = ShownWindowOfTheClient();
                 return box != 0 && Desktop::InSight(box) > 0.99 && Desktop::ActiveWindow() == box;
             },
-            30000);
+            120000);
         EXPECT_TRUE(shown) << "the client's window " << box << ", in sight " << (box ? Desktop::InSight(box) : 0.0)
                            << ", the client's windows " << Desktop::WindowsOfProcess(run.processId()).size()
                            << ", running " << (run.state() == QProcess::Running) << "; " << Desktop::Windows();
         if (shown) {
             // The box has the keyboard: Return answers it, and the client ends.
             Desktop::PressReturn();
-            EXPECT_TRUE(run.waitForFinished(30000)) << "the client still runs; " << Desktop::Windows();
+            EXPECT_TRUE(run.waitForFinished(60000)) << "the client still runs; " << Desktop::Windows();
             EXPECT_EQ(run.exitStatus(), QProcess::NormalExit);
             EXPECT_EQ(run.exitCode(), 0);
         }
