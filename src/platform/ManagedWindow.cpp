@@ -359,10 +359,8 @@ void ManagedWindow::ShowOwnWindow(QWidget* window)
         // a new window that says it is modal the keyboard whatever else it
         // says. So it is shown as an ordinary window, and blocks the
         // program's other windows itself while it is up.
-        if (window->isModal()) {
-            window->setWindowModality(Qt::NonModal);
+        if (window->isModal())
             new InputBlockedBut(window);
-        }
         ShowWithoutTheKeyboard(window);
         return;
     }
@@ -436,8 +434,10 @@ void ManagedWindow::TakeDownTheOthersShown()
     }
 }
 
-InputBlockedBut::InputBlockedBut(QWidget* window) : QObject(window), window_(window)
+InputBlockedBut::InputBlockedBut(QWidget* window)
+    : QObject(window), window_(window), modality_(window->windowModality())
 {
+    window->setWindowModality(Qt::NonModal);
     qApp->installEventFilter(this);
     window->installEventFilter(this);
 }
@@ -445,6 +445,10 @@ InputBlockedBut::InputBlockedBut(QWidget* window) : QObject(window), window_(win
 bool InputBlockedBut::eventFilter(QObject* watched, QEvent* e)
 {
     if (watched == window_ && (e->type() == QEvent::Hide || e->type() == QEvent::Destroy)) {
+        // Shown again (a box put away while the table goes down, and shown
+        // once the player is back), the window is modal as it was.
+        if (e->type() == QEvent::Hide && window_)
+            window_->setWindowModality(modality_);
         qApp->removeEventFilter(this);
         deleteLater();
         return false;

@@ -387,10 +387,11 @@ namespace mj {
 
 class Form;
 
-// While a window of the program that is to be answered first (a message
-// box) is shown without being modal, the input to the program's other
-// windows (the mouse, the keys, a close) is kept from them, as a modal
-// window keeps it; it goes with the window's hiding.
+// A modal window of the program that is to be answered first (a message
+// box) shown as an ordinary window: meanwhile the input to the program's
+// other windows (the mouse, the keys, a close) is kept from them, as a modal
+// window keeps it. It goes with the window's hiding, and the window is modal
+// again for its next showing.
 class InputBlockedBut : public QObject {
 public:
     explicit InputBlockedBut(QWidget* window);
@@ -400,6 +401,7 @@ protected:
 
 private:
     QPointer<QWidget> window_;
+    Qt::WindowModality modality_;
 };
 
 class ManagedWindow : public QObject {
