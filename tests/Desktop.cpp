@@ -5,6 +5,7 @@
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QMargins>
 #include <QGuiApplication>
 #include <QWidget>
 #include <QWindow>
@@ -1669,7 +1670,10 @@ double InSight(const QWidget* window, const QList<uint32_t>& mayCover)
 
 double InSight(uint32_t id, const QList<uint32_t>& mayCover)
 {
-    const Placement own = PlacedOf(id);
+    // What is seen of the window's own area (a shadow's margin left out),
+    // and of the windows above it (their frames as far as they are seen).
+    Placement own = PlacedOf(id);
+    own.rect = own.rect.intersected(Seen(id));
     if (!own.viewable || own.rect.isEmpty() || WmState(id) == static_cast<int>(IconicState))
         return 0;
     const QList<uint32_t> stack = Stacking();
@@ -1679,9 +1683,9 @@ double InSight(uint32_t id, const QList<uint32_t>& mayCover)
     for (qsizetype i = stack.indexOf(id) + 1; i < stack.size(); ++i) {
         if (mayCover.contains(stack[i]))
             continue;
-        const Placement frame = PlacedOf(FrameOf(stack[i]));
-        if (frame.viewable && WmState(stack[i]) != static_cast<int>(IconicState))
-            above.push_back(frame.rect);
+        const QRect seen = Seen(stack[i]);
+        if (!seen.isEmpty() && WmState(stack[i]) != static_cast<int>(IconicState))
+            above.push_back(seen);
     }
     const QRect screen(0, 0, X().screen->width_in_pixels, X().screen->height_in_pixels);
     int seen = 0, all = 0;
@@ -1911,7 +1915,7 @@ void WriteNetWmState(uint32_t window, const QList<uint32_t>& atoms)
     Flush();
 }
 
-uint32_t OpenAnotherProgram(QRect where)
+uint32_t OpenAnotherProgram(QRect where, Framed framed)
 {
     Connection& x = X();
     const xcb_window_t w = xcb_generate_id(x.c);
@@ -1940,6 +1944,13 @@ uint32_t OpenAnotherProgram(QRect where)
     hints[4] = static_cast<uint32_t>(where.height());
     SetProperty32(w, "WM_NORMAL_HINTS", Atom(x.c, "WM_SIZE_HINTS"), hints);
     SetProperty32(w, "WM_HINTS", Atom(x.c, "WM_HINTS"), {1, 1, 0, 0, 0, 0, 0, 0, 0});
+    if (framed == Framed::ByItselfWithAShadow) {
+        // No decorations from the window manager (_MOTIF_WM_HINTS: the
+        // decorations flag, none of them), and the shadow's margin.
+        SetProperty32(w, "_MOTIF_WM_HINTS", Atom(x.c, "_MOTIF_WM_HINTS"), {2, 0, 0, 0, 0});
+        const auto m = static_cast<uint32_t>(ShadowMargin);
+        SetProperty32(w, "_GTK_FRAME_EXTENTS", XCB_ATOM_CARDINAL, {m, m, m, m});
+    }
     xcb_map_window(x.c, w);
     // Managed and shown: in the window manager's stacking, and mapped by it
     // (metacity and marco manage a new window at once but show it, giving
@@ -1960,6 +1971,49 @@ uint32_t OpenAnotherProgram(QRect where)
         poll(&none, 0, 10);
     }
     return w;
+}
+
+QRect Seen(uint32_t window)
+{
+    Connection& x = X();
+    const Placement own = PlacedOf(window);
+    if (!own.viewable)
+        return QRect();
+    // left, right, top, bottom
+    const auto edges = [&](const char* name) {
+        std::vector<uint32_t> e = Property32(window, Atom(x.c, name), XCB_ATOM_CARDINAL);
+        e.resize(4, 0);
+        return QMargins(int(e[0]), int(e[2]), int(e[1]), int(e[3]));
+    };
+    QRect seen = own.rect;
+    if (FrameOf(window) != window)
+        seen = seen.marginsAdded(edges("_NET_FRAME_EXTENTS"));
+    return seen.marginsRemoved(edges("_GTK_FRAME_EXTENTS"));
+}
+
+QRect WholeFrame(uint32_t window)
+{
+    return PlacedOf(FrameOf(window)).rect;
+}
+
+bool MoveSeenTo(uint32_t window, QPoint at)
+{
+    Connection& x = X();
+    // Asked as the program asks for a place (a ConfigureRequest of its own
+    // window), which each window manager reads in its own way for a framed
+    // window: asked again by what is still missing.
+    QPoint asked = PlacedOf(window).rect.topLeft();
+    for (int attempt = 0; attempt < 6; ++attempt) {
+        const QPoint missing = at - Seen(window).topLeft();
+        if (missing.isNull())
+            return true;
+        asked += missing;
+        const uint32_t values[] = {static_cast<uint32_t>(asked.x()), static_cast<uint32_t>(asked.y())};
+        xcb_configure_window(x.c, window, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, values);
+        xcb_flush(x.c);
+        WaitForWindowManager();
+    }
+    return Seen(window).topLeft() == at;
 }
 
 void CloseAnotherProgram(uint32_t window)

@@ -168,11 +168,34 @@ void GiveTheKeyboardTo(uint32_t window);
 // that writes it anew: its owner hears of a change and reads it.
 void RewriteProperty(uint32_t window, const char* name);
 
+// How another program's window is framed.
+enum class Framed {
+    // A plain window the window manager frames.
+    ByTheWindowManager,
+    // A window that draws its own frame (the window manager draws none) and
+    // keeps a margin of ShadowMargin pixels round what is seen of it for its
+    // shadow, announced in _GTK_FRAME_EXTENTS, as a GTK program under a
+    // compositor does.
+    ByItselfWithAShadow,
+};
+constexpr int ShadowMargin = 24;
 // Another program's window: a plain window of `where` (screen pixels) that
 // takes the keyboard, mapped by the helpers' own connection to the X server
 // (a client of its own, as another program is); returns it once the window
 // manager has handled the mapping. CloseAnotherProgram destroys it.
-uint32_t OpenAnotherProgram(QRect where);
+uint32_t OpenAnotherProgram(QRect where, Framed framed = Framed::ByTheWindowManager);
+// What the player sees of a window on the screen: its own area, with the
+// window manager's frame round it as far as _NET_FRAME_EXTENTS says (not
+// the borders metacity and marco leave transparent round a frame), less the
+// shadow margin it announces (_GTK_FRAME_EXTENTS); empty when not viewable.
+QRect Seen(uint32_t window);
+// The whole of the window manager's frame round a window (the window itself
+// where it has none), on the screen.
+QRect WholeFrame(uint32_t window);
+// Moves a window of another program (the helpers' own) as that program asks
+// the window manager to, until what is seen of it (Seen) has its top-left
+// corner at `at`; false when the window manager did not put it there.
+bool MoveSeenTo(uint32_t window, QPoint at);
 void CloseAnotherProgram(uint32_t window);
 // The key presses a window receives (another program's), counted from the
 // moment this is made, on a connection of its own to the X server, as the

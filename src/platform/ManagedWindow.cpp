@@ -516,7 +516,13 @@ bool ManagedWindow::InSightBesideAnotherProgram(const QRect& comesAt)
     for (QWindow* w : QGuiApplication::allWindows())
         if (w->handle())
             own.push_back(w->winId());
-    return InFullView(main->windowHandle()->winId(), comesAt, own);
+    // kwin_x11 (through the program's answer to its restack) and xfwm4
+    // raise the table with the window that comes up: the whole table must
+    // be in full view. The others stack the new window alone, above the
+    // table (openbox on top, metacity, marco and mutter just below the
+    // active window): only where it comes up must be.
+    const Covered covered = IsKwin() || IsXfwm4() ? Covered::NothingOfEither : Covered::NothingOfTheNewWindow;
+    return InFullView(main->windowHandle()->winId(), comesAt, own, covered);
 }
 
 void ManagedWindow::ShowWithoutTheKeyboard(QWidget* window)

@@ -3,6 +3,7 @@
 #include <QAbstractNativeEventFilter>
 #include <QGuiApplication>
 #include <QPointer>
+#include <QMargins>
 #include <QRegion>
 #include <QtGui/qguiapplication_platform.h>
 
@@ -617,10 +618,30 @@ std::optional<QPoint> WindowPlace(WId window)
 
 namespace {
 
-// The top-level window that holds `window` on the screen (the window
-// manager's frame round it, or the window itself where it has none), where
-// the X server shows it; nothing when it is not viewable.
-std::optional<QRect> FrameOnScreen(xcb_connection_t* c, xcb_window_t window)
+// An edge property of a window (left, right, top, bottom, as
+// _NET_FRAME_EXTENTS and _GTK_FRAME_EXTENTS give them); nothing when the
+// window has none, or one no screen could hold.
+std::optional<QMargins> Edges(xcb_connection_t* c, xcb_window_t window, const char* name)
+{
+    const QByteArray value = Property(c, window, Atom(c, name), XCB_ATOM_CARDINAL, 4);
+    std::array<uint32_t, 4> e{};
+    if (value.size() < qsizetype(sizeof e))
+        return std::nullopt;
+    memcpy(e.data(), value.constData(), sizeof e);
+    constexpr uint32_t Most = 1u << 15;
+    if (std::any_of(e.begin(), e.end(), [](uint32_t v) { return v >= Most; }))
+        return std::nullopt;
+    return QMargins(int(e[0]), int(e[2]), int(e[1]), int(e[3]));
+}
+
+// What the player sees of a top-level window on the screen; nothing when
+// it is not viewable. Its own area, with the frame the window manager draws
+// round it (_NET_FRAME_EXTENTS: metacity's and marco's frames reach further
+// than that, by borders drawn transparent that only take the pointer for a
+// resize), less the margin a window that draws its own frame keeps round it
+// for its shadow (_GTK_FRAME_EXTENTS). A framed window whose window manager
+// does not say how far its frame reaches is seen as its whole frame.
+std::optional<QRect> SeenOnScreen(xcb_connection_t* c, xcb_window_t window)
 {
     xcb_window_t frame = window;
     for (int depth = 0; depth < 16; ++depth) {
@@ -631,13 +652,37 @@ std::optional<QRect> FrameOnScreen(xcb_connection_t* c, xcb_window_t window)
             break;
         frame = tree->parent;
     }
-    Reply<xcb_get_window_attributes_reply_t> attributes(
-        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, frame), nullptr), &free);
-    Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, xcb_get_geometry(c, frame), nullptr), &free);
-    if (!attributes || !geometry || attributes->map_state != XCB_MAP_STATE_VIEWABLE)
+    const auto placed = [c](xcb_window_t w) -> std::optional<QRect> {
+        Reply<xcb_get_window_attributes_reply_t> attributes(
+            xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, w), nullptr), &free);
+        Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, xcb_get_geometry(c, w), nullptr), &free);
+        if (!attributes || !geometry || attributes->map_state != XCB_MAP_STATE_VIEWABLE)
+            return std::nullopt;
+        Reply<xcb_translate_coordinates_reply_t> at(
+            xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, w, geometry->root, 0, 0), nullptr), &free);
+        if (!at)
+            return std::nullopt;
+        // The window's border, outside its area, is seen with it.
+        const int border = geometry->border_width;
+        return QRect(at->dst_x - border, at->dst_y - border, geometry->width + 2 * border,
+                     geometry->height + 2 * border);
+    };
+    const std::optional<QRect> own = placed(window);
+    if (!own)
         return std::nullopt;
-    const int border = 2 * geometry->border_width;
-    return QRect(geometry->x, geometry->y, geometry->width + border, geometry->height + border);
+    QRect seen = *own;
+    if (frame != window) {
+        if (const std::optional<QMargins> drawn = Edges(c, window, "_NET_FRAME_EXTENTS"))
+            seen = seen.marginsAdded(*drawn);
+        else if (const std::optional<QRect> whole = placed(frame))
+            seen = *whole;
+    }
+    if (const std::optional<QMargins> shadow = Edges(c, window, "_GTK_FRAME_EXTENTS")) {
+        const QRect drawn = seen.marginsRemoved(*shadow);
+        if (drawn.isValid())
+            seen = drawn;
+    }
+    return seen;
 }
 
 bool IsTheDesktop(xcb_connection_t* c, xcb_window_t window)
@@ -655,7 +700,7 @@ bool IsTheDesktop(xcb_connection_t* c, xcb_window_t window)
 
 } // namespace
 
-bool InFullView(WId window, const QRect& comesAt, const QList<WId>& own)
+bool InFullView(WId window, const QRect& comesAt, const QList<WId>& own, Covered covered)
 {
     xcb_connection_t* c = Connection();
     if (!c)
@@ -664,11 +709,12 @@ bool InFullView(WId window, const QRect& comesAt, const QList<WId>& own)
     const qsizetype at = stack.indexOf(window);
     if (at < 0 || WindowManagerState(window) != 1)
         return false;
-    const std::optional<QRect> frame = FrameOnScreen(c, static_cast<xcb_window_t>(window));
+    const std::optional<QRect> frame = SeenOnScreen(c, static_cast<xcb_window_t>(window));
     const std::optional<QPoint> place = WindowPlace(window);
     if (!frame || !place)
         return false;
-    // The window that comes up gets a frame like the main window's.
+    // The window that comes up gets a frame like the main window's (what
+    // is seen of it, as of the main window).
     Reply<xcb_get_geometry_reply_t> size(
         xcb_get_geometry_reply(c, xcb_get_geometry(c, static_cast<xcb_window_t>(window)), nullptr), &free);
     if (!size)
@@ -683,10 +729,10 @@ bool InFullView(WId window, const QRect& comesAt, const QList<WId>& own)
         if (i == at || own.contains(stack[i]) || WindowManagerState(stack[i]) == 3)
             continue;
         const auto other = static_cast<xcb_window_t>(stack[i]);
-        const std::optional<QRect> shown = FrameOnScreen(c, other);
+        const std::optional<QRect> shown = SeenOnScreen(c, other);
         if (!shown)
             continue;
-        if (i > at ? shown->intersects(*frame) || shown->intersects(framed)
+        if (i > at ? (covered == Covered::NothingOfEither && shown->intersects(*frame)) || shown->intersects(framed)
                    : !IsTheDesktop(c, other) && beyond.intersects(*shown))
             return false;
     }

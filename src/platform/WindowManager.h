@@ -135,16 +135,34 @@ void AskForAttention(WId window, bool on);
 // says, and off the X11 platform.
 bool AnotherProgramIsActive();
 
+// What of the main window may lie under another program for InFullView.
+enum class Covered {
+    // Nothing: the main window and the window that comes up in full view.
+    NothingOfEither,
+    // Only the window that comes up must be in full view, the main window
+    // may be covered elsewhere.
+    NothingOfTheNewWindow,
+};
+
 // Whether the window manager shows the top-level window `window` of the
 // program (mapped, normal) with no window of another program over any part
-// of it, its frame included, and whether a window of the program that came
-// up above it at `comesAt` (screen pixels, its frame left out: it gets one
-// like `window`'s) would cover nothing of another program: no window of
-// another program stands above `window` where either would be, nor, below
-// it, where the new window would reach beyond `window` (the desktop's own
-// window, under everything, aside). `own`: the program's top-level windows.
-// Read from the X server as it stands now; false off the X11 platform.
-bool InFullView(WId window, const QRect& comesAt, const QList<WId>& own);
+// of it (with Covered::NothingOfEither; any part of it outside `comesAt`
+// may be covered with Covered::NothingOfTheNewWindow), and whether a window
+// of the program that came up above it at `comesAt` (screen pixels, its
+// frame left out: it gets one like `window`'s) would cover nothing of
+// another program: no window of another program stands above `window`
+// where the new window would be, nor, below it, where the new window would
+// reach beyond `window` (the desktop's own window, under everything,
+// aside). Each window is taken as the player sees it: its own area with the
+// frame the window manager draws round it (_NET_FRAME_EXTENTS; the borders
+// some window managers leave transparent round a frame to take the pointer
+// for a resize are not seen) and without the shadow margin of a window
+// that draws its own frame (_GTK_FRAME_EXTENTS). The other programs'
+// minimised windows (WM_STATE 3) are left aside; the screen's edges are not
+// looked at: what lies beyond them counts as in sight. `own`: the program's
+// top-level windows. Read from the X server as it stands now; false off the
+// X11 platform.
+bool InFullView(WId window, const QRect& comesAt, const QList<WId>& own, Covered covered);
 
 // The top-level windows the window manager stacks, bottom first
 // (_NET_CLIENT_LIST_STACKING); empty without one, or off the X11 platform.

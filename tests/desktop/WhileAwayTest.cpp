@@ -92,14 +92,18 @@ protected:
     // `how` names the screenshots of the way the click comes.
     void BackByAClick(const ClickBack& c, const QString& how, const std::function<void(QPoint)>& click);
 
-    // Another program over the middle of the table (or at `where`), taken
-    // from the taskbar: in front and active once the table has taken in
-    // that it lost the keyboard.
-    void GoToAnotherProgram(const QRect& where = QRect())
+    // Another program over the middle of the table (or seen at `where`),
+    // taken from the taskbar: in front and active once the table has taken
+    // in that it lost the keyboard.
+    void GoToAnotherProgram(const QRect& where = QRect(), Desktop::Framed framed = Desktop::Framed::ByTheWindowManager)
     {
         const QRect table = Desktop::Placed(f->Widget());
         over = where.isValid() ? where : QRect(table.center() - QPoint(200, 150), QSize(400, 300));
-        other = Desktop::OpenAnotherProgram(over);
+        other = Desktop::OpenAnotherProgram(over, framed);
+        if (where.isValid()) {
+            ASSERT_TRUE(Desktop::MoveSeenTo(other, where.topLeft()))
+                << "seen at " << Desktop::Described(Desktop::Seen(other)) << ", not at " << Desktop::Described(where);
+        }
         Desktop::ActivateFromTaskbar(other);
         ASSERT_TRUE(mjtest::PumpUntil([&] {
             return Desktop::ActiveWindow() == other && Desktop::WindowAt(over.center()) == other;
@@ -232,6 +236,55 @@ protected:
         Shot(shot);
         Desktop::PressReturn();
         return mjtest::PumpUntil([&] { return !TheMessageBox(); });
+    }
+    // Once the window manager and the program have done what they do with
+    // the windows that came up (or not) while the player is at the other
+    // program: with `atOnce`, in sight above the table, the screen showing
+    // them as drawn, the task button unmarked; else nothing of them mapped
+    // and the task button marked. Either way the other program is whole in
+    // sight and active, and receives the keys typed.
+    void WhatCameUp(const std::vector<QWidget*>& shown, bool atOnce, Desktop::KeysTo& keys, const QString& shot)
+    {
+        for (int k = 0; k < 3; ++k)
+            Desktop::CaughtUp();
+        const auto above = [&](const QWidget* w) {
+            const QList<uint32_t> stack = Desktop::Stacking();
+            const qsizetype at = stack.indexOf(Desktop::WindowOf(w));
+            return at > stack.indexOf(Table()) && stack.indexOf(Table()) >= 0;
+        };
+        const auto inSight = [&] {
+            // The last window (the notice) may cover those before it.
+            const QList<uint32_t> last{Desktop::WindowOf(shown.back())};
+            return std::all_of(shown.begin(), shown.end(), [&](const QWidget* w) {
+                return above(w) && Desktop::InSight(w, w == shown.back() ? QList<uint32_t>{} : last) > 0.99;
+            });
+        };
+        if (atOnce) {
+            EXPECT_TRUE(mjtest::PumpUntil(inSight)) << State();
+            EXPECT_FALSE(Desktop::DemandsAttention(Table())) << State();
+            // And the screen shows them as the program drew them (marco's
+            // compositor, on a table smaller than the screen, shows the
+            // history where the X server has the break-up notice over it,
+            // mapped and drawn: logged).
+            for (QWidget* w : shown) {
+                const std::string drawn = Desktop::NotAsDrawn(w);
+                if (Desktop::Manager() == "marco" && !drawn.empty() && w == form<frmOtherExit>().Widget()
+                    && shown.size() > 1)
+                    std::fprintf(stderr, "marco's compositor does not show the notice: %s\n", drawn.c_str());
+                else
+                    EXPECT_EQ(drawn, "") << w->objectName().toStdString() << "; " << State();
+            }
+        } else {
+            mjtest::PumpUntil([&] { return ShownOfTheProgram().size() != 1; }, 1000);
+            EXPECT_EQ(ShownOfTheProgram().size(), 1u) << State();
+            EXPECT_TRUE(Desktop::DemandsAttention(Table())) << State();
+        }
+        EXPECT_EQ(Desktop::ActiveWindow(), other) << State();
+        EXPECT_EQ(Desktop::InSight(other), 1.0) << State();
+        Desktop::Type("ab");
+        EXPECT_EQ(keys.Received(2), 2) << State();
+        if (atOnce)
+            Shot(shot);
     }
     uint32_t other = 0;
     QRect over;
@@ -760,52 +813,8 @@ TEST_P(WhileAway, AnOrdinaryWindowInFullViewShowsWhatTheTableShowsAtOnce)
                 form<Hero>().Hide();
             ASSERT_NO_FATAL_FAILURE(GoToAnotherProgram(inFullView ? beside : QRect()));
             Desktop::KeysTo keys(other);
-            // Once the window manager and the program have done what they do
-            // with the windows that came up (or not): in sight above the
-            // table where the table is in full view, the other program
-            // whole and active with its keys; or nothing of them mapped and
-            // the task button marked.
             const auto check = [&](const std::vector<QWidget*>& shown, const QString& shot) {
-                for (int k = 0; k < 3; ++k)
-                    Desktop::CaughtUp();
-                const auto above = [&](const QWidget* w) {
-                    const QList<uint32_t> stack = Desktop::Stacking();
-                    const qsizetype at = stack.indexOf(Desktop::WindowOf(w));
-                    return at > stack.indexOf(Table()) && stack.indexOf(Table()) >= 0;
-                };
-                const auto inSight = [&] {
-                    // The last window (the notice) may cover those before it.
-                    const QList<uint32_t> last{Desktop::WindowOf(shown.back())};
-                    return std::all_of(shown.begin(), shown.end(), [&](const QWidget* w) {
-                        return above(w) && Desktop::InSight(w, w == shown.back() ? QList<uint32_t>{} : last) > 0.99;
-                    });
-                };
-                if (inFullView) {
-                    EXPECT_TRUE(mjtest::PumpUntil(inSight)) << State();
-                    EXPECT_FALSE(Desktop::DemandsAttention(Table())) << State();
-                    // And the screen shows them as the program drew them
-                    // (marco's compositor, on a table smaller than the
-                    // screen, shows the history where the X server has the
-                    // break-up notice over it, mapped and drawn: logged).
-                    for (QWidget* w : shown) {
-                        const std::string drawn = Desktop::NotAsDrawn(w);
-                        if (Desktop::Manager() == "marco" && !drawn.empty()
-                            && w == form<frmOtherExit>().Widget() && shown.size() > 1)
-                            std::fprintf(stderr, "marco's compositor does not show the notice: %s\n", drawn.c_str());
-                        else
-                            EXPECT_EQ(drawn, "") << w->objectName().toStdString() << "; " << State();
-                    }
-                } else {
-                    mjtest::PumpUntil([&] { return ShownOfTheProgram().size() != 1; }, 1000);
-                    EXPECT_EQ(ShownOfTheProgram().size(), 1u) << State();
-                    EXPECT_TRUE(Desktop::DemandsAttention(Table())) << State();
-                }
-                EXPECT_EQ(Desktop::ActiveWindow(), other) << State();
-                EXPECT_EQ(Desktop::InSight(other), 1.0) << State();
-                Desktop::Type("ab");
-                EXPECT_EQ(keys.Received(2), 2) << State();
-                if (inFullView)
-                    Shot(shot);
+                WhatCameUp(shown, inFullView, keys, shot);
             };
             const QString shot = QStringLiteral("beside-the-table-%1").arg(QString::fromUtf8(c.name).replace(u' ', u'-'));
             if (c.sent) {
@@ -826,6 +835,81 @@ TEST_P(WhileAway, AnOrdinaryWindowInFullViewShowsWhatTheTableShowsAtOnce)
                     EXPECT_FALSE(isLoaded<Talk>() && form<Talk>().Visible()) << State();
                 });
                 EXPECT_TRUE(ended);
+                EXPECT_TRUE(looked);
+            }
+            CloseTheOtherProgram();
+            if (HasFatalFailure())
+                return;
+        }
+    }
+}
+
+// The other program a few pixels beside the table, its window reaching over
+// the table's edge only where nothing of it is seen: the borders metacity
+// and marco leave transparent round a frame to take the pointer for a
+// resize, or the margin a program that draws its own frame keeps for its
+// shadow. The table is in full view: the sheet and a message box come up at
+// once, the other program keeping its keys. With the other program over a
+// corner of the table, away from where they come up, they come up at once
+// where the window manager stacks them alone above the table (openbox,
+// metacity, marco, mutter) and wait where it would raise the table with them
+// over that program (kwin_x11, xfwm4), the task button marked.
+TEST_P(WhileAway, AnOrdinaryWindowBesideAProgramThatReachesOverItUnseenShowsWhatTheTableShows)
+{
+    const QRect table = Desktop::Seen(Table());
+    const QRect screen = f->Widget()->screen()->geometry();
+    const int gap = 6;
+    const int left = table.right() + 1 + gap;
+    const QRect beside(left, table.top() + 40, std::min(400, screen.right() - 8 - left), 300);
+    ASSERT_GT(beside.width(), 100) << "no room beside the table: " << Desktop::Described(table);
+    const bool raisesTheTable = Desktop::Manager() == "kwin_x11" || Desktop::Manager() == "xfwm4";
+    struct Case {
+        const char* name;
+        Desktop::Framed framed;
+        QRect where;
+        bool atOnce;
+    };
+    const std::vector<Case> cases = {
+        {"a framed program beside the table", Desktop::Framed::ByTheWindowManager, beside, true},
+        {"a program with a shadow beside the table", Desktop::Framed::ByItselfWithAShadow, beside, true},
+        {"a program over a corner of the table", Desktop::Framed::ByTheWindowManager,
+         QRect(table.right() - 120, table.top() + 60, 300, 200), !raisesTheTable},
+    };
+    for (const Case& c : cases) {
+        for (const bool box : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (box ? ", a message box" : ", a won hand's sheet"));
+            ANewHand();
+            ASSERT_NO_FATAL_FAILURE(GoToAnotherProgram(c.where, c.framed));
+            const QRect seen = Desktop::Seen(other);
+            if (c.where == beside) {
+                // What is seen of the two stands apart; where the window
+                // manager draws transparent borders, or the program keeps a
+                // shadow's margin, their windows overlap.
+                ASSERT_FALSE(seen.intersects(table)) << Desktop::Described(seen) << "; " << State();
+                if (c.framed == Desktop::Framed::ByItselfWithAShadow
+                    || Desktop::Manager() == "metacity" || Desktop::Manager() == "marco") {
+                    ASSERT_TRUE(Desktop::WholeFrame(other).intersects(Desktop::WholeFrame(Table())))
+                        << Desktop::Described(Desktop::WholeFrame(other)) << "; " << State();
+                }
+            } else {
+                ASSERT_TRUE(seen.intersects(table)) << Desktop::Described(seen) << "; " << State();
+            }
+            Desktop::KeysTo keys(other);
+            const QString shot = QStringLiteral("unseen-edge-%1-%2")
+                                     .arg(QString::fromUtf8(c.name).replace(u' ', u'-'), box ? "box" : "sheet");
+            if (!box) {
+                AWonHandEnds();
+                ASSERT_TRUE(mjtest::PumpUntil([&] { return form<Score>().Visible(); }));
+                // Where it comes up, clear of the other program.
+                ASSERT_FALSE(Desktop::Seen(Desktop::WindowOf(form<Score>().Widget())).intersects(seen) && c.atOnce)
+                    << State();
+                WhatCameUp({form<Score>().Widget()}, c.atOnce, keys, shot);
+            } else {
+                bool looked = false;
+                EXPECT_TRUE(WithAMessageBox([] { mjtest::Dispatch(Frame(CodeRoundStart, 0, 1, 2, 3, 4)); }, [&] {
+                    looked = true;
+                    WhatCameUp({TheMessageBox()}, c.atOnce, keys, shot);
+                }));
                 EXPECT_TRUE(looked);
             }
             CloseTheOtherProgram();
