@@ -73,6 +73,12 @@ bool UnderAWindowManager()
 }
 
 // Asked once: the window manager stays the one the program met first.
+bool AWindowManagerRuns()
+{
+    static const bool runs = !WindowManagerName().isEmpty();
+    return runs;
+}
+
 bool IsXfwm4()
 {
     static const bool xfwm4 = WindowManagerName().compare(QLatin1String("xfwm4"), Qt::CaseInsensitive) == 0;
@@ -202,8 +208,12 @@ void ManagedWindow::MakeMain()
     });
     // Told of each press before the program handles it: a click that
     // brings the player back to the table is known as such by the time its
-    // release makes it a click.
-    FollowThePressesAtOnce([](WId) { g_pressBroughtThePlayerBack = SomethingWaits(); });
+    // release makes it a click. It brings the player back when something
+    // waited for the player, and when the keyboard was elsewhere (at another
+    // program, beside which the windows the table showed came up at once).
+    FollowThePressesAtOnce([](WId, bool keyboardInTheProgram) {
+        g_pressBroughtThePlayerBack = SomethingWaits() || (!keyboardInTheProgram && AWindowManagerRuns());
+    });
     // Told of every answer of the window manager on a window's place.
     FollowTheConfigures([](WId window) {
         for (ManagedWindow* w : AllWindows())

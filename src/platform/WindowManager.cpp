@@ -58,7 +58,10 @@ public:
     std::function<void(WId)> configured;
     std::function<void()> playerActed;
     std::function<void(WId, WindowNews, uint64_t)> windowSeen;
-    std::function<void(WId)> pressedNow;
+    std::function<void(WId, bool)> pressedNow;
+    // The program's top-level window that has the keyboard, as the X
+    // server has told its moves so far; 0 for none.
+    WId keyboardIn = 0;
     xcb_atom_t stackingAtom = XCB_ATOM_NONE;
     // The property the program writes on a window of its own for the X
     // server's time of now, and the windows waiting for it to activate them,
@@ -145,7 +148,7 @@ public:
                 if (what != WindowNews::Mapped)
                     PlayerActed();
                 if (firstEvent && pressedNow)
-                    pressedNow(window);
+                    pressedNow(window, keyboardIn != 0);
                 if (!windowSeen)
                     return false;
                 QMetaObject::invokeMethod(
@@ -167,6 +170,10 @@ public:
             || focus->detail > XCB_NOTIFY_DETAIL_NONLINEAR_VIRTUAL
             || (kind == XCB_FOCUS_OUT && focus->detail == XCB_NOTIFY_DETAIL_INFERIOR))
             return false;
+        if (kind == XCB_FOCUS_IN)
+            keyboardIn = focus->event;
+        else if (keyboardIn == focus->event)
+            keyboardIn = 0;
         QMetaObject::invokeMethod(
             qGuiApp,
             [this, window = WId(focus->event), arrived = kind == XCB_FOCUS_IN, at = told] {
@@ -479,7 +486,7 @@ void FollowTheWindows(std::function<void(WId, WindowNews, uint64_t)> seen)
     LearnTheInputExtension(followed);
 }
 
-void FollowThePressesAtOnce(std::function<void(WId)> pressed)
+void FollowThePressesAtOnce(std::function<void(WId, bool)> pressed)
 {
     Followed& followed = FollowedEvents();
     followed.pressedNow = std::move(pressed);

@@ -70,9 +70,11 @@ void FollowTheWindows(std::function<void(WId window, WindowNews what, uint64_t t
 // window of the program a press of a mouse button (not the wheel; each
 // press once, at the first of the events the X server tells it by), at once,
 // before the program handles the press and whatever follows it (its
-// release, a click); installed once for the application, a later call
+// release, a click), and whether the keyboard was then in one of the
+// program's top-level windows, as the X server had told the program of its
+// moves up to that press; installed once for the application, a later call
 // replaces the function. It must not show, hide or destroy windows.
-void FollowThePressesAtOnce(std::function<void(WId window)> pressed);
+void FollowThePressesAtOnce(std::function<void(WId window, bool keyboardInTheProgram)> pressed);
 
 // Calls `changed` each time the window manager restacks the windows
 // (_NET_CLIENT_LIST_STACKING changes), once the event is handled; installed

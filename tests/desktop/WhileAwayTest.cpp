@@ -89,8 +89,21 @@ protected:
         bool withTheNotice;
     };
     static const std::vector<ClickBack>& ClicksBack();
-    // `how` names the screenshots of the way the click comes.
-    void BackByAClick(const ClickBack& c, const QString& how, const std::function<void(QPoint)>& click);
+    // `how` names the screenshots of the way the click comes. With `beside`
+    // the other program stands there, beside the table, and what the table
+    // shows comes up at once.
+    void BackByAClick(const ClickBack& c, const QString& how, const std::function<void(QPoint)>& click,
+                      const QRect& beside = QRect());
+    // A place for another program beside the table's frame, `gap` pixels
+    // from what is seen of it, as much of 400x300 as the screen has room
+    // for.
+    QRect BesideTheTable(int gap) const
+    {
+        const QRect table = Desktop::Seen(Table());
+        const QRect screen = f->Widget()->screen()->geometry();
+        const int left = table.right() + 1 + gap;
+        return QRect(left, table.top() + 40, std::min(400, screen.right() - 8 - left), 300);
+    }
 
     // Another program over the middle of the table (or seen at `where`),
     // taken from the taskbar: in front and active once the table has taken
@@ -673,19 +686,24 @@ const std::vector<WhileAway::ClickBack>& WhileAway::ClicksBack()
     return cases;
 }
 
-void WhileAway::BackByAClick(const ClickBack& c, const QString& how, const std::function<void(QPoint)>& click)
+void WhileAway::BackByAClick(const ClickBack& c, const QString& how, const std::function<void(QPoint)>& click,
+                             const QRect& beside)
 {
     SCOPED_TRACE(c.name);
     ANewHand();
     if (isLoaded<frmOtherExit>())
         unload<frmOtherExit>();
-    ASSERT_NO_FATAL_FAILURE(GoToAnotherProgram());
+    ASSERT_NO_FATAL_FAILURE(GoToAnotherProgram(beside));
     c.ends();
     Form& waited = c.shows();
     ASSERT_TRUE(mjtest::PumpUntil([&] { return waited.Visible(); }));
     for (int k = 0; k < 3; ++k)
         Desktop::CaughtUp();
     ASSERT_EQ(Desktop::ActiveWindow(), other) << State();
+    // Beside the other program, it came up at once.
+    if (beside.isValid()) {
+        ASSERT_TRUE(mjtest::PumpUntil([&] { return Desktop::InSight(waited.Widget()) > 0; })) << State();
+    }
 
     // A place of the felt where the screen shows the table, away from the
     // other program and from where the window will come up.
@@ -767,6 +785,25 @@ TEST_P(WhileAway, BackByAClickOnTheTableHeldByTheWindowManagerTheWindowThatWaite
 
 // ---- Beside the table ---------------------------------------------------------------
 
+// The player at another program beside the table (the table in full view):
+// what the table shows comes up at once. The click on the felt that brings
+// the player back leaves it up, the next one puts it away, as with what
+// waited for the player.
+TEST_P(WhileAway, AnOrdinaryWindowBesideAnotherProgramStaysUpThroughTheClickBack)
+{
+    const QRect beside = BesideTheTable(40);
+    ASSERT_GT(beside.width(), 100) << "no room beside the table: " << State();
+    for (const ClickBack& c : ClicksBack()) {
+        BackByAClick(c, QStringLiteral("beside-on-the-felt"), [](QPoint at) { Desktop::Click(at, 1); }, beside);
+        if (HasFatalFailure())
+            return;
+        BackByAClick(c, QStringLiteral("beside-held"), [](QPoint at) { Desktop::ClickHeldByTheWindowManager(at); },
+                     beside);
+        if (HasFatalFailure())
+            return;
+    }
+}
+
 // On a screen larger than the table (an ordinary window), the player is at
 // another program placed beside the table, not over it: the table is in full
 // view. What the table shows by itself (a sheet, the break-up's history and
@@ -796,12 +833,8 @@ TEST_P(WhileAway, AnOrdinaryWindowInFullViewShowsWhatTheTableShowsAtOnce)
         // below, while it waits for its answer.
         {"a message box", nullptr, nullptr},
     };
-    const QRect table = Desktop::Placed(f->Widget());
-    const QRect screen = f->Widget()->screen()->geometry();
-    // Beside the table's frame, as much of 400x300 as the screen has room for.
-    const int left = table.right() + 48;
-    const QRect beside(left, table.top() + 40, std::min(400, screen.right() - 8 - left), 300);
-    ASSERT_GT(beside.width(), 100) << "no room beside the table: " << Described(table);
+    const QRect beside = BesideTheTable(40);
+    ASSERT_GT(beside.width(), 100) << "no room beside the table: " << State();
     for (const bool inFullView : {true, false}) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.name) + (inFullView ? ", another program beside the table"
@@ -857,10 +890,7 @@ TEST_P(WhileAway, AnOrdinaryWindowInFullViewShowsWhatTheTableShowsAtOnce)
 TEST_P(WhileAway, AnOrdinaryWindowBesideAProgramThatReachesOverItUnseenShowsWhatTheTableShows)
 {
     const QRect table = Desktop::Seen(Table());
-    const QRect screen = f->Widget()->screen()->geometry();
-    const int gap = 6;
-    const int left = table.right() + 1 + gap;
-    const QRect beside(left, table.top() + 40, std::min(400, screen.right() - 8 - left), 300);
+    const QRect beside = BesideTheTable(6);
     ASSERT_GT(beside.width(), 100) << "no room beside the table: " << Desktop::Described(table);
     const bool raisesTheTable = Desktop::Manager() == "kwin_x11" || Desktop::Manager() == "xfwm4";
     struct Case {
