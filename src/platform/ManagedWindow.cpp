@@ -444,23 +444,85 @@ void ManagedWindow::TakeDownTheOthersShown()
     }
 }
 
+namespace {
+
+// The blocks up, oldest first.
+std::vector<InputBlockedBut*>& Blocks()
+{
+    static std::vector<InputBlockedBut*> blocks;
+    return blocks;
+}
+
+} // namespace
+
 InputBlockedBut::InputBlockedBut(QWidget* window)
     : QObject(window), window_(window), modality_(window->windowModality())
 {
     window->setWindowModality(Qt::NonModal);
+    Blocks().push_back(this);
     qApp->installEventFilter(this);
-    window->installEventFilter(this);
+    if (auto* dialog = qobject_cast<QDialog*>(window))
+        connect(dialog, &QDialog::finished, this, &InputBlockedBut::Lift);
+}
+
+InputBlockedBut::~InputBlockedBut()
+{
+    auto& blocks = Blocks();
+    blocks.erase(std::remove(blocks.begin(), blocks.end(), this), blocks.end());
+}
+
+void InputBlockedBut::Lift()
+{
+    // Shown again, the window is modal as it was.
+    if (window_)
+        window_->setWindowModality(modality_);
+    qApp->removeEventFilter(this);
+    auto& blocks = Blocks();
+    blocks.erase(std::remove(blocks.begin(), blocks.end(), this), blocks.end());
+    deleteLater();
+}
+
+bool InputBlockedBut::Exempt(const QWidget* window) const
+{
+    if (!window || window == window_)
+        return true;
+    // A window that is to be answered first, shown after this one: modal,
+    // or blocking the others itself since.
+    if (window->isModal() && window->isVisible())
+        return true;
+    const auto& blocks = Blocks();
+    const auto own = std::find(blocks.begin(), blocks.end(), this);
+    return std::any_of(own, blocks.end(), [&](const InputBlockedBut* b) { return b != this && b->window_ == window; });
+}
+
+void InputBlockedBut::BringTheKeyboardOver()
+{
+    QWindow* focus = QGuiApplication::focusWindow();
+    if (!focus || !window_->isVisible() || window_->testAttribute(Qt::WA_DontShowOnScreen) || window_->isMinimized()
+        || !window_->windowHandle() || !window_->windowHandle()->handle())
+        return;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top->windowHandle() != focus)
+            continue;
+        // Once the window manager has the keyboard in that window, and only
+        // while it is still there.
+        if (!Exempt(top))
+            ActivateNow(window_->windowHandle()->winId(), focus->winId());
+        return;
+    }
 }
 
 bool InputBlockedBut::eventFilter(QObject* watched, QEvent* e)
 {
-    if (watched == window_ && (e->type() == QEvent::Hide || e->type() == QEvent::Destroy)) {
-        // Shown again (a box put away while the table goes down, and shown
-        // once the player is back), the window is modal as it was.
-        if (e->type() == QEvent::Hide && window_)
-            window_->setWindowModality(modality_);
-        qApp->removeEventFilter(this);
-        deleteLater();
+    if (!window_)
+        return false;
+    // The keyboard arriving at another window of the program (the player
+    // back at the table) goes on to the window, which a modal window would
+    // have; also when the window comes back (with the main window's
+    // restore) after the keyboard has arrived.
+    if ((e->type() == QEvent::WindowActivate && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow())
+        || (watched == window_ && (e->type() == QEvent::Show || e->type() == QEvent::WindowStateChange))) {
+        BringTheKeyboardOver();
         return false;
     }
     switch (e->type()) {
@@ -482,12 +544,14 @@ bool InputBlockedBut::eventFilter(QObject* watched, QEvent* e)
         return false;
     }
     // The window's own events, and those of its widgets, go through.
-    if (!window_)
-        return false;
     if (auto* widget = qobject_cast<QWidget*>(watched))
-        return widget->window() != window_;
-    if (auto* handle = qobject_cast<QWindow*>(watched))
-        return handle != window_->windowHandle();
+        return !Exempt(widget->window());
+    if (auto* handle = qobject_cast<QWindow*>(watched)) {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->windowHandle() == handle)
+                return !Exempt(top);
+        return true;
+    }
     return false;
 }
 

@@ -388,18 +388,31 @@ namespace mj {
 class Form;
 
 // A modal window of the program that is to be answered first (a message
-// box) shown as an ordinary window: meanwhile the input to the program's
-// other windows (the mouse, the keys, a close) is kept from them, as a modal
-// window keeps it. It goes with the window's hiding, and the window is modal
+// box) shown as an ordinary window: until it is answered (a dialog's
+// finish) or gone, the input to the program's other windows (the mouse, the
+// keys, a close) is kept from them, as a modal window keeps it, and the
+// keyboard that arrives at one of them goes on to the window. It holds
+// through the window's going down with the main window and coming back
+// (the window manager's minimise, the program putting the window away to
+// wait for the player), which are no answer. A window to be answered that
+// comes up after it (modal, or blocking the others itself) is answered
+// first, as the newest modal window is. Once lifted, the window is modal
 // again for its next showing.
 class InputBlockedBut : public QObject {
 public:
     explicit InputBlockedBut(QWidget* window);
+    ~InputBlockedBut() override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    void Lift();
+    // The keyboard in another of the program's windows goes to the window.
+    void BringTheKeyboardOver();
+    // Whether input to the top-level `window` goes through.
+    bool Exempt(const QWidget* window) const;
+
     QPointer<QWidget> window_;
     Qt::WindowModality modality_;
 };

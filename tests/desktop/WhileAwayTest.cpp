@@ -16,6 +16,7 @@
 #include "platform/Runtime.h"
 #include "social/Talk.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
 #include <QTimer>
@@ -946,6 +947,76 @@ TEST_P(WhileAway, AnOrdinaryWindowBesideAProgramThatReachesOverItUnseenShowsWhat
             if (HasFatalFailure())
                 return;
         }
+    }
+}
+
+// A message box comes up beside the other program (the table in full view).
+// The player clicks it and puts the table away (the boss key, or the window
+// manager's minimise), then comes back from the taskbar: the box is up above
+// the table with the keyboard, and until it is answered the table takes no
+// click: 聊天 and 历史 open nothing. A click on its button answers it.
+TEST_P(WhileAway, AnOrdinaryWindowsBoxBesideAnotherProgramBlocksTheTableThroughItsMinimise)
+{
+    const QRect beside = BesideTheTable(40);
+    ASSERT_GT(beside.width(), 100) << "no room beside the table: " << State();
+    struct Case {
+        const char* name;
+        std::function<void()> putAway;
+    };
+    const std::vector<Case> cases = {
+        {"the boss key", [] { Desktop::PressF1(); }},
+        {"the window manager's minimise", [this] { Desktop::MinimiseThroughTheWindowManager(f->Widget()); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ANewHand();
+        if (isLoaded<Talk>())
+            form<Talk>().Hide();
+        if (isLoaded<Hero>())
+            form<Hero>().Hide();
+        ASSERT_NO_FATAL_FAILURE(GoToAnotherProgram(beside));
+        bool looked = false;
+        const bool ended = WithAMessageBox([] { mjtest::Dispatch(Frame(CodeRoundStart, 0, 1, 2, 3, 4)); }, [&] {
+            looked = true;
+            QMessageBox* box = TheMessageBox();
+            const uint32_t boxWindow = Desktop::WindowOf(box);
+            ASSERT_TRUE(mjtest::PumpUntil([&] { return Desktop::InSight(box) > 0.99; })) << State();
+            Desktop::Click(Desktop::CentreOf(box));
+            ASSERT_TRUE(mjtest::PumpUntil([&] { return Desktop::ActiveWindow() == boxWindow; })) << State();
+            c.putAway();
+            ASSERT_TRUE(mjtest::PumpUntil([&] { return Desktop::WmState(Table()) == 3 && ShownOfTheProgram().empty(); }))
+                << State();
+            ASSERT_TRUE(Desktop::CaughtUp());
+            Desktop::ActivateFromTaskbar(Table());
+            EXPECT_TRUE(mjtest::PumpUntil([&] {
+                const QList<uint32_t> stack = Desktop::Stacking();
+                return Desktop::WmState(Table()) == 1 && stack.indexOf(boxWindow) > stack.indexOf(Table())
+                    && Desktop::InSight(box) > 0.99 && Desktop::ActiveWindow() == boxWindow;
+            })) << State();
+            ASSERT_TRUE(Desktop::CaughtUp());
+            // Real clicks on 聊天 and 历史.
+            ClickOn(f->AnNiu(1));
+            ClickOn(f->AnNiu(6));
+            for (int k = 0; k < 3; ++k)
+                Desktop::CaughtUp();
+            EXPECT_FALSE(isLoaded<Talk>() && form<Talk>().Visible()) << State();
+            EXPECT_FALSE(isLoaded<Hero>() && form<Hero>().Visible()) << State();
+            ASSERT_EQ(TheMessageBox(), box);
+            Shot(QStringLiteral("box-blocks-after-%1").arg(QString::fromUtf8(c.name).replace(u' ', u'-')));
+            // Its button answers it.
+            QAbstractButton* ok = box->button(QMessageBox::Ok);
+            ASSERT_TRUE(ok);
+            Desktop::Click(Desktop::CentreOf(ok));
+            EXPECT_TRUE(mjtest::PumpUntil([&] { return !TheMessageBox(); })) << State();
+        });
+        EXPECT_TRUE(ended);
+        EXPECT_TRUE(looked);
+        CloseTheOtherProgram();
+        if (HasFatalFailure())
+            return;
+        TheTableBackAndActive();
+        if (HasFatalFailure())
+            return;
     }
 }
 
