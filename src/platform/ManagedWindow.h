@@ -74,15 +74,25 @@
 //                                                             program having answered first the boss
 //                                                             key that came after the move, left a
 //                                                             window not yet minimised)
+//   the keyboard leaves the minimised main    -               the mark on the task button asked again
+//   window, something waiting for the player                  (see Shown while the player is elsewhere)
 //   the keyboard arrives at a window of the   minimised +     Normal: a restore the window system did not
 //   program while the window manager shows    KeyboardLeft    report (a busy program took in the minimise
 //   the main window normal (WM_STATE 1)                       only after the restore: openbox, metacity)
 //   the keyboard arrives at a window of the   MinimiseAsked + Normal: the restore (Wayland, where the
 //   program, no WM_STATE to read              KeyboardLeft    compositor never reports a window minimised)
-//   the main window reported minimised,       -               each window of the program that xfwm4 left
-//   under xfwm4                                               up goes down with it (WentDown); xfwm4 brings
-//                                                             it back with the main window's restore, as
-//                                                             it brings back every window of it
+//   the main window reported minimised        -               under every window manager: the mark on the
+//                                                             task button asked again while something
+//                                                             waits for the player (openbox refuses it to
+//                                                             the window it still counts focused, which a
+//                                                             request made as the player left may meet);
+//                                                             a message box kwin_x11 left up is put away
+//                                                             and waits (see Shown while the player is
+//                                                             elsewhere); under xfwm4, each window of the
+//                                                             program that xfwm4 left up goes down with it
+//                                                             (WentDown), and xfwm4 brings it back with
+//                                                             the main window's restore, as it brings back
+//                                                             every window of it
 //
 // ---- Staying above the panels (xfwm4, a covering main window) ----------------
 //
@@ -134,7 +144,10 @@
 // whenever it raises the main window (a click in the table, or in 聊天,
 // which it raises with it: see below), and that order is not the player's.
 //
-// A message box, which waits for its answer, stands above all of them: it
+// A message box, which waits for its answer, stands above all of them. The
+// program shows its boxes from the main loop's tick, which does not come
+// again until the box is answered: nothing new of the table comes up over a
+// box that waits. It
 // belongs to the main window through the topmost of the windows that stay
 // on top mapped when it maps (the break-up notice under the box that ends
 // the watching), and every window manager keeps a window above the one it
@@ -210,7 +223,11 @@
 // then, that would cover nothing of another program either (InFullView),
 // comes up at once above the table, without the keyboard: mapped with a user
 // time of 0, which every window manager takes for a window that is not to
-// have the keyboard. What each does with it:
+// have the keyboard. Each window is judged by what the player sees of it:
+// the borders metacity and marco leave transparent round their frames, and
+// the shadow margin of a program that draws its own frame (a GTK program
+// under a compositor), cover nothing. What each window manager does with
+// the window, and so what must be in full view:
 //
 //   openbox            stacks it on top of every window, beside the other program
 //   metacity, marco,   stack it just below the active window, which is beside the
@@ -220,6 +237,12 @@
 //                      raises the table with it, over nothing of the other program
 //   xfwm4              raises the table and its windows with it, over nothing of
 //                      the other program
+//
+// openbox, metacity, marco and mutter stack the new window alone, the table
+// where it was: only where the window comes up must be clear of the other
+// programs, and another program may cover the table elsewhere (a corner of
+// it). kwin_x11 and xfwm4 raise the whole table with it: the whole table
+// must be in full view.
 //
 // A message box shown so is shown as an ordinary window, not a modal one:
 // Qt asks the window manager to activate a modal window once it is mapped,
@@ -250,9 +273,18 @@
 // with the main window. The click
 // that brings the player back is known as such from its press (followed at
 // its first event, before the program handles it, and before the keyboard
-// comes with the click; see below), so that the table's answer to that click
-// (a click on the felt puts the table's windows away) leaves in sight what
-// waited for the player; the next click is an ordinary one.
+// comes with the click; see below): something waited for the player, or
+// the keyboard was at another program then (what came up at once beside
+// it). The table's answer to that click (a click on the felt puts the
+// table's windows away) leaves in sight what is up; the next click is an
+// ordinary one.
+//
+// A message box shown beside the other program, shown as an ordinary window
+// (above), keeps its block of the program's other windows until it is
+// answered: through the main window's minimise (the boss key pressed in it,
+// the window manager's minimise), through kwin_x11's box put away to wait,
+// and the return, however the player comes back; the keyboard that arrives
+// at another window of the program then goes on to the box.
 //
 // The main window brought back by the program for a new hand while the player
 // is at another program (AskStateOnceBack) stays as it is and asks for the
@@ -449,14 +481,23 @@ public:
     void Show();
     // The form hid the window.
     void Hidden();
-    // Shows a window of the program that is no form's (a message box)
-    // above the main window, or has it wait for the player as the forms'
-    // windows do (see Shown while the player is elsewhere).
+    // Shows a window of the program that is no form's (a message box):
+    // sized to its contents and, the first time, moved to the middle of the
+    // main window (where it comes up, which the full view is judged on),
+    // then shown in one of three ways (see Shown while the player is
+    // elsewhere): at once above the main window while the player is at the
+    // table; at once without the keyboard while the player is at another
+    // program beside the table in full view, a modal window shown as an
+    // ordinary one that blocks the program's other windows itself
+    // (InputBlockedBut); or waiting for the player otherwise.
     static void ShowOwnWindow(QWidget* window);
-    // Whether anything waited for the player when the player's latest
-    // press came (a window, or the main window's restore for a new hand):
-    // the click that brings the player back changes nothing of the windows
-    // that waited.
+    // Whether the player's latest press brought the player back: anything
+    // waited for the player when it came (a window, or the main window's
+    // restore for a new hand), or the keyboard was not in one of the
+    // program's windows, as the X server had told its moves up to that
+    // press (the player at another program, beside which what the table
+    // showed came up at once). The click that brings the player back changes
+    // nothing of the windows that are up.
     static bool PressBroughtThePlayerBack();
     void SetFrameless(bool value);
     void SetTakesKeyboard(bool value);
