@@ -980,7 +980,13 @@ TEST_P(WhileAway, AnOrdinaryWindowsBoxBesideAnotherProgramBlocksTheTableThroughI
             looked = true;
             QMessageBox* box = TheMessageBox();
             const uint32_t boxWindow = Desktop::WindowOf(box);
-            ASSERT_TRUE(mjtest::PumpUntil([&] { return Desktop::InSight(box) > 0.99; })) << State();
+            // Once the window manager and the program have answered each
+            // other's restacks: the player clicks where the box is seen.
+            for (int k = 0; k < 3; ++k)
+                Desktop::CaughtUp();
+            ASSERT_TRUE(mjtest::PumpUntil([&] {
+                return Desktop::InSight(box) > 0.99 && Desktop::WindowAt(Desktop::CentreOf(box)) == boxWindow;
+            })) << State();
             Desktop::Click(Desktop::CentreOf(box));
             ASSERT_TRUE(mjtest::PumpUntil([&] { return Desktop::ActiveWindow() == boxWindow; })) << State();
             c.putAway();
