@@ -47,6 +47,7 @@ frmOtherExit::frmOtherExit()
     , imgCancel(*this, QStringLiteral("imgCancel"))
 {
     SetBorderless(true);
+    SetAsksThePlayer(true);
     SetCaption(QStringLiteral("退出"));
     Move(0, 0, 319 * 15, 180 * 15);
     SetPicture(Resources::DesignPicture(QStringLiteral("frmOtherExit")));

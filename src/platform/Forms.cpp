@@ -372,6 +372,11 @@ void Form::SetHoldsNoTyping(bool value)
     managed_->SetHoldsNoTyping(value);
 }
 
+void Form::SetAsksThePlayer(bool value)
+{
+    managed_->SetAsksThePlayer(value);
+}
+
 void Form::SetTopMost(bool value)
 {
     topMost_ = value;

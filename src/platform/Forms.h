@@ -108,6 +108,10 @@ public:
     // keyboard goes back to the main window's typing line if that had it as
     // the main window lost it.
     void SetHoldsNoTyping(bool value);
+    // A notice that asks the player something: back at the main window
+    // after it went down (the boss key, a minimise), the player finds the
+    // keyboard in it again.
+    void SetAsksThePlayer(bool value);
     // Kept above the other windows.
     bool TopMost() const { return topMost_; }
     void SetTopMost(bool value);

@@ -891,6 +891,8 @@ bool ManagedWindow::StateChanged(bool fromWindowSystem)
             minimised_ = State::Minimised;
         if (IsMain() && fromWindowSystem)
             TakeDownWhatWasLeftUp();
+        if (IsMain())
+            returnAwaited_ = true;
         return true;
     }
     // The program asked for the window to be minimised and the window
@@ -925,6 +927,12 @@ bool ManagedWindow::StateChanged(bool fromWindowSystem)
     // where the window manager gives the window no keyboard.
     if (IsMain() && SomethingWaits() && !AnotherProgramIsActive())
         QTimer::singleShot(0, this, [told = TimesTold()] { ShowWhatWaited(told); });
+    // Reported back after the keyboard has arrived at it.
+    if (IsMain() && Window()->windowHandle() && QGuiApplication::focusWindow() == Window()->windowHandle())
+        KeyboardBackAfterGoingDown(Window()->windowHandle()->winId());
+    // A notice that asks the player, reported back after the main window.
+    if (asksThePlayer_ && g_main && !g_main->dismantled_)
+        g_main->KeyboardToTheNotice();
     return true;
 }
 
@@ -937,8 +945,10 @@ bool ManagedWindow::eventFilter(QObject* watched, QEvent* e)
         && e->spontaneous() && (Window()->windowHandle()->windowStates() & Qt::WindowMinimized)
         && minimised_ == State::MinimiseAsked) {
         minimised_ = State::Minimised;
-        if (IsMain())
+        if (IsMain()) {
+            returnAwaited_ = true;
             TakeDownWhatWasLeftUp();
+        }
         return false;
     }
     if (!drag_)
@@ -993,6 +1003,51 @@ void ManagedWindow::KeyboardMoved(WId window, bool arrived, uint64_t told)
         at->ChosenByThePlayer();
     // The player is back: what the program showed meanwhile comes up.
     ShowWhatWaited(told);
+    if (IsMain())
+        KeyboardBackAfterGoingDown(window);
+}
+
+void ManagedWindow::KeyboardBackAfterGoingDown(WId window)
+{
+    // An arrival while the main window is still down (some window managers
+    // move the keyboard through it as they minimise its windows) is no
+    // return.
+    if (!returnAwaited_ || !Window()->windowHandle() || (QtState() & Qt::WindowMinimized))
+        return;
+    returnAwaited_ = false;
+    noticeOwed_ = window == Window()->windowHandle()->winId();
+    KeyboardToTheNotice();
+}
+
+void ManagedWindow::KeyboardToTheNotice()
+{
+    if (!noticeOwed_ || !Window() || !Window()->windowHandle())
+        return;
+    // Only while the keyboard is still in the main window.
+    const QWindow* own = Window()->windowHandle();
+    if (QGuiApplication::focusWindow() != own) {
+        noticeOwed_ = false;
+        return;
+    }
+    // The newest notice up that asks the player, shown for the player.
+    const ManagedWindow* notice = nullptr;
+    for (const ManagedWindow* w : AllWindows()) {
+        const QWidget* widget = w->Window();
+        if (w->asksThePlayer_ && !w->dismantled_ && w->waitingSince_ == 0 && widget && widget->isVisible()
+            && widget->windowHandle() && widget->windowHandle()->handle()
+            && (!notice || w->shownAsked_ > notice->shownAsked_))
+            notice = w;
+    }
+    if (!notice) {
+        noticeOwed_ = false;
+        return;
+    }
+    // A notice the window manager has not yet brought back with the main
+    // window (mutter, marco) takes the keyboard once it reports it back.
+    if (notice->QtState() & Qt::WindowMinimized)
+        return;
+    noticeOwed_ = false;
+    ActivateFor(notice->Window()->windowHandle()->winId(), own->winId());
 }
 
 void ManagedWindow::TakeInARestoreNotReported()

@@ -279,6 +279,15 @@
 // table's windows away) leaves in sight what is up; the next click is an
 // ordinary one.
 //
+// The player back after the main window went down with a notice that asks
+// the player up (the boss key pressed while the notice had the keyboard, a
+// minimise): the window manager restores the notice with the main window but
+// gives the keyboard to the window the player activated (the table's task
+// button, Alt+Tab), the main window. The keyboard's first arrival at the
+// main window once it is back (or the report that it is back, the keyboard
+// already there) hands the keyboard on to the newest such notice, as when it
+// first came up, only while the keyboard is still in the main window.
+//
 // A message box shown beside the other program, shown as an ordinary window
 // (above), keeps its block of the program's other windows until it is
 // answered: through the main window's minimise (the boss key pressed in it,
@@ -505,6 +514,9 @@ public:
     // A window the player types nothing in: see The keyboard back to the
     // line above.
     void SetHoldsNoTyping(bool value) { holdsNoTyping_ = value; }
+    // A notice that asks the player: it has the keyboard again when the
+    // player comes back to the main window after it went down.
+    void SetAsksThePlayer(bool value) { asksThePlayer_ = value; }
     // The press that calls this (on the window's own surface) may become a
     // move of the window: see Moves above.
     void StartDrag();
@@ -570,6 +582,13 @@ private:
     // The keyboard moved to (`arrived`) or from one of the program's windows.
     void KeyboardMoved(WId window, bool arrived, uint64_t told);
     void TakeInARestoreNotReported();
+    // The main window's: the keyboard arrived at `window` (see The player
+    // back after the main window went down).
+    void KeyboardBackAfterGoingDown(WId window);
+    // The main window's: the newest notice up that asks the player takes
+    // the keyboard, while it is still in the main window, once the window
+    // manager has brought the notice back.
+    void KeyboardToTheNotice();
     // xfwm4 (see above).
     void KeepAboveThePanels(bool programHasTheKeyboard);
     void KeyboardArrivedAtTheMainWindow();
@@ -658,6 +677,13 @@ private:
     };
     std::optional<Drag> drag_;
     int dragsStarted_ = 0;
+    bool asksThePlayer_ = false;
+    // The main window went down since the player was last back: the
+    // keyboard's next arrival at it, once it is back, is the player's return.
+    bool returnAwaited_ = false;
+    // The player is back at the main window and a notice that asks is to
+    // have the keyboard (KeyboardToTheNotice).
+    bool noticeOwed_ = false;
     // The keyboard back to the line.
     bool holdsNoTyping_ = false;
     bool mapAsked_ = false;

@@ -361,6 +361,56 @@ TEST_P(WhileAway, TheBossKeyKeepsTheTableHiddenWhateverTheServerSends)
     }
 }
 
+// The break-up notice or a server notice has the keyboard at the table; F1
+// pressed there hides everything. Back from the taskbar (which activates the
+// table), the notice is above the table with the keyboard again, as it was
+// when the player left.
+TEST_P(WhileAway, TheBossKeyPressedInANoticeLeavesItTheKeyboardAtTheReturn)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> opens;
+    };
+    const std::vector<Case> cases = {
+        {"the break-up notice", [] { TheTableBreaksUp(); }},
+        {"a server notice", [] { AServerNotice(); }},
+    };
+    for (const Case& c : cases) {
+        for (int round = 1; round <= 3; ++round) {
+            SCOPED_TRACE(std::string(c.name) + ", round " + std::to_string(round));
+            if (isLoaded<frmOtherExit>())
+                unload<frmOtherExit>();
+            if (isLoaded<Hero>())
+                form<Hero>().Hide();
+            c.opens();
+            QWidget* notice = form<frmOtherExit>().Widget();
+            const uint32_t asking = Desktop::WindowOf(notice);
+            ASSERT_TRUE(mjtest::PumpUntil([&] {
+                return notice->isVisible() && Desktop::ActiveWindow() == asking
+                    && QGuiApplication::focusWindow() == notice->windowHandle();
+            })) << State();
+            ASSERT_TRUE(Desktop::CaughtUp());
+            Desktop::PressF1();
+            ASSERT_TRUE(mjtest::PumpUntil([&] { return Desktop::WmState(Table()) == 3 && ShownOfTheProgram().empty(); }))
+                << State();
+            ASSERT_TRUE(Desktop::CaughtUp());
+            Desktop::ActivateFromTaskbar(Table());
+            EXPECT_TRUE(mjtest::PumpUntil([&] {
+                return AboveTheTable(form<frmOtherExit>(), Table()) && Desktop::ActiveWindow() == asking;
+            })) << Where(form<frmOtherExit>()) << "; " << State();
+            ASSERT_TRUE(Desktop::CaughtUp());
+            EXPECT_EQ(Desktop::ActiveWindow(), asking) << State();
+            if (HasFailure())
+                Shot(QStringLiteral("notice-keyboard-back-%1").arg(round));
+            if (HasFatalFailure())
+                return;
+            TheTableBackAndActive();
+            if (HasFatalFailure())
+                return;
+        }
+    }
+}
+
 // ---- The keys of the table's other windows ------------------------------------------
 
 // Whichever of the table's windows has the keyboard (the exit dialog, the
