@@ -5,6 +5,7 @@
 // nothing of a restore.
 #include "DesktopTable.h"
 
+#include "client/frmExit.h"
 #include "social/Talk.h"
 
 #include <QPointer>
@@ -149,7 +150,8 @@ TEST_P(BossKey, AStateReportedBeforeTheWindowManagerMinimisesDoesNotBringTheTabl
 // hand with it), and the table stays down. The player's first click on the
 // task button brings it back, whether the window system reported the table
 // minimised again after that or not (then it reports nothing at the
-// restore, its last report already saying not minimised). The report is
+// restore, its last report already saying not minimised). F1 is pressed
+// in the exit dialog. The report is
 // made here by writing the table's state as the window manager writes it
 // while the table is not minimised, the window manager held.
 TEST_P(BossKey, AStateReportedAfterTheWindowManagerMinimisedKeepsTheBossKey)
@@ -169,7 +171,15 @@ TEST_P(BossKey, AStateReportedAfterTheWindowManagerMinimisedKeepsTheBossKey)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_NO_FATAL_FAILURE(KeyboardInTheChatLine());
+        // F1 in the exit dialog: the keyboard's return to the table, which
+        // it did not leave, tells nothing of the restore.
+        ClickOn(f->AnNiu(8));
+        ASSERT_TRUE(mjtest::PumpUntil([&] {
+            return isLoaded<frmExit>() && form<frmExit>().Visible()
+                && Desktop::ActiveWindow() == Desktop::WindowOf(form<frmExit>().Widget())
+                && QGuiApplication::focusWindow() == form<frmExit>().Widget()->windowHandle();
+        })) << State();
+        ASSERT_TRUE(Desktop::CaughtUp());
         const QList<uint32_t> shown = Desktop::NetWmState(Table());
         Desktop::PressF1();
         ASSERT_TRUE(mjtest::PumpUntil([&] { return Hidden(); })) << State();

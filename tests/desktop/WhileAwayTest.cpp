@@ -501,6 +501,55 @@ TEST_P(WhileAway, TheBossKeyInAMessageBoxHidesEverythingEveryTime)
                  shownAfterF1, refused);
 }
 
+// The same box, and a report after the table went down that says it is
+// not minimised (see BossKey.AStateReportedAfterTheWindowManagerMinimised*),
+// the window manager held while its state is written so: the boss key stays
+// in force, and the first click on the task button brings the table back
+// with the box, though the window system reports nothing at that restore
+// and the keyboard, which went down with the box, never left the table.
+TEST_P(WhileAway, AStateReportedAfterTheWindowManagerMinimisedKeepsTheBossKeyOfABox)
+{
+    // Under kwin_x11 and mutter the window system reports no change when
+    // the table's _NET_WM_STATE alone changes so.
+    if (Desktop::Manager() == "kwin_x11" || Desktop::Manager() == "mutter")
+        GTEST_SKIP() << "no state report can be made from _NET_WM_STATE under " << Desktop::Manager();
+    const QList<uint32_t> shown = Desktop::NetWmState(Table());
+    bool looked = false;
+    const bool ended = WithAMessageBox([] { mjtest::Dispatch(Frame(CodeRoundStart, 0, 1, 2, 3, 4)); }, [&] {
+        looked = true;
+        QMessageBox* box = TheMessageBox();
+        ASSERT_TRUE(box);
+        ASSERT_TRUE(mjtest::PumpUntil([&] {
+            return box->isVisible() && Desktop::ActiveWindow() == Desktop::WindowOf(box)
+                && QGuiApplication::focusWindow() == box->windowHandle();
+        })) << "the box does not have the keyboard; " << State();
+        ASSERT_TRUE(Desktop::CaughtUp());
+        Desktop::PressF1();
+        ASSERT_TRUE(mjtest::PumpUntil([&] { return Desktop::WmState(Table()) == 3 && f->WindowState() == 1; }))
+            << State();
+        ASSERT_TRUE(Desktop::CaughtUp());
+        {
+            mjtest::StateReports reports(f->Widget()->windowHandle());
+            Desktop::WindowManagerPaused paused;
+            Desktop::WriteNetWmState(Table(), shown);
+            ASSERT_TRUE(mjtest::PumpUntil([&] { return reports.notMinimised >= 1; })) << "no state reported";
+        }
+        ASSERT_TRUE(Desktop::CaughtUp());
+        EXPECT_TRUE(mj::BossKey);
+        EXPECT_EQ(f->WindowState(), 1);
+        EXPECT_EQ(Desktop::WmState(Table()), 3) << State();
+
+        Desktop::ActivateFromTaskbar(Table());
+        const uint32_t boxWindow = Desktop::WindowOf(box);
+        EXPECT_TRUE(mjtest::PumpUntil([&] {
+            return Desktop::WmState(Table()) == 1 && Desktop::ActiveWindow() == boxWindow && f->WindowState() == 0
+                && !mj::BossKey;
+        })) << State() << ", form state " << f->WindowState() << ", boss key " << mj::BossKey;
+    });
+    EXPECT_TRUE(ended);
+    EXPECT_TRUE(looked);
+}
+
 // Esc pressed at the table brings up the exit dialog with the keyboard; Esc
 // pressed there closes it as 取消 does. Return leaves it up: only its
 // picture buttons and Esc answer it.
