@@ -230,6 +230,11 @@ void ManagedWindow::MakeMain()
         if (g_main)
             g_main->PlayerActed();
     });
+    // Told of every change of the state the window manager gives a window.
+    FollowTheWindowManagerStates([](WId window) {
+        if (ManagedWindow* w = OwnWindow(window))
+            w->ManagerStateChanged();
+    });
     if (!IsXfwm4())
         return;
     // Told of every move of the keyboard to and from the program, once for
@@ -285,6 +290,15 @@ void ManagedWindow::AskState(int16_t value)
         s |= Qt::WindowMaximized;
     if (covers)
         s |= Qt::WindowFullScreen;
+    // The window system's last report said not minimised while the window
+    // manager has the window minimised (see StateChanged): Qt, which
+    // believes that report, would not ask for the window to be shown again.
+    // It is asked minimised first, which the window manager already has.
+    if (notMinimisedTold_ && value != 1) {
+        notMinimisedTold_ = false;
+        if (QWindow* handle = Window()->windowHandle())
+            handle->setWindowStates(handle->windowStates() | Qt::WindowMinimized);
+    }
     Window()->setWindowState(s);
 }
 
@@ -908,6 +922,29 @@ bool ManagedWindow::StateChanged(bool fromWindowSystem)
     // request and its report would follow each other without end. After
     // that the window keeps its minimised state for the program without
     // asking the window system again.
+    //
+    // The window system makes up each report from what it reads of the
+    // window's properties as it takes in each change of them, and a window
+    // manager writes them more than once as it minimises a window (openbox
+    // takes it out of full-screen first, as Qt asks it to): a report taken
+    // in after the window manager has minimised the window may still say it
+    // is not minimised. A report that says so while the window manager has
+    // the window minimised (WM_STATE iconic, read as it stands now) is no
+    // restore either, and needs no new request: the window stays minimised
+    // for the program, and the window system's next report tells what came
+    // of it. The window system may report nothing at the player's restore
+    // (its last report already says not minimised): the window manager's
+    // own state tells of it then (ManagerStateChanged).
+    if (fromWindowSystem && asked_ == 1
+        && (minimised_ == State::MinimiseAsked || minimised_ == State::Minimised) && Window()->windowHandle()
+        && WindowManagerState(Window()->windowHandle()->winId()) == 3) {
+        notMinimisedTold_ = true;
+        Qt::WindowStates kept = s | Qt::WindowMinimized;
+        if (CoversTheScreen())
+            kept |= Qt::WindowFullScreen;
+        Window()->overrideWindowState(kept);
+        return false;
+    }
     if (fromWindowSystem && minimised_ == State::MinimiseAsked && asked_ == 1) {
         Qt::WindowStates again = s | Qt::WindowMinimized;
         if (CoversTheScreen())
@@ -922,6 +959,7 @@ bool ManagedWindow::StateChanged(bool fromWindowSystem)
     }
     minimised_ = State::WentDown;
     keyboardLeft_ = false;
+    notMinimisedTold_ = false;
     // The main window is back (the player's restore, or the program's with
     // the player at no other program): what waited for it comes up, also
     // where the window manager gives the window no keyboard.
@@ -942,8 +980,11 @@ bool ManagedWindow::eventFilter(QObject* watched, QEvent* e)
     // widget already has (which the widget is not told of): the report of
     // the minimise the program asked for.
     if (Window() && watched == Window()->windowHandle() && e->type() == QEvent::WindowStateChange
-        && e->spontaneous() && (Window()->windowHandle()->windowStates() & Qt::WindowMinimized)
-        && minimised_ == State::MinimiseAsked) {
+        && e->spontaneous() && (Window()->windowHandle()->windowStates() & Qt::WindowMinimized)) {
+        // The window system's last report says minimised again.
+        notMinimisedTold_ = false;
+        if (minimised_ != State::MinimiseAsked)
+            return false;
         minimised_ = State::Minimised;
         if (IsMain()) {
             returnAwaited_ = true;
@@ -1072,6 +1113,24 @@ void ManagedWindow::TakeInARestoreNotReported()
     if (managerState != 1 && !(managerState == -1 && minimised_ == State::MinimiseAsked))
         return;
     keyboardLeft_ = false;
+    Window()->setWindowState(QtState() & ~Qt::WindowMinimized);
+}
+
+void ManagedWindow::ManagerStateChanged()
+{
+    // The window system's last report said the window was not minimised
+    // while the window manager had it minimised (see StateChanged): the
+    // window manager showing it again is the restore, which the window
+    // system does not report, its last report already saying so.
+    if (!notMinimisedTold_ || dismantled_ || !Window() || !Window()->windowHandle())
+        return;
+    if (!(QtState() & Qt::WindowMinimized)) {
+        notMinimisedTold_ = false;
+        return;
+    }
+    if (WindowManagerState(Window()->windowHandle()->winId()) != 1)
+        return;
+    notMinimisedTold_ = false;
     Window()->setWindowState(QtState() & ~Qt::WindowMinimized);
 }
 

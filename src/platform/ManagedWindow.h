@@ -36,7 +36,8 @@
 //                                belongs to it, the window manager maximised
 //                                or showed full-screen
 // While minimised, the main window also notes whether the keyboard has left
-// it since (KeyboardLeft).
+// it since (KeyboardLeft), and whether the window system's last report said
+// it was not minimised (NotMinimisedTold, below).
 //
 // ---- Transitions --------------------------------------------------------------
 //
@@ -46,7 +47,9 @@
 //                                             minimised       unchanged (the window manager that already
 //                                                             reported it minimised reports nothing more)
 //   the program asks 0 or 2                   any             Normal or Maximised (0 also takes back the
-//                                                             player's maximise of an ordinary window)
+//                                                             player's maximise of an ordinary window;
+//                                                             with NotMinimisedTold, minimised asked first,
+//                                                             which Qt, believing the report, would skip)
 //   the program asks anything                 + KeyboardLeft  - KeyboardLeft: the keyboard that left before
 //                                                             the request tells nothing of what came after
 //   a hidden window the program did not ask   WentDown        Normal, its window system window let go (a
@@ -57,6 +60,15 @@
 //                                                             mapped minimised and take the main window down)
 //   reported minimised                        MinimiseAsked   Minimised
 //                                             not minimised   WentDown
+//   reported not minimised (normal, or        MinimiseAsked   unchanged, nothing asked: a report made up
+//   maximised or full-screen) while the       or Minimised    from the window's properties as the window
+//   window manager has the window minimised                   manager wrote them on its way (openbox takes
+//   (WM_STATE iconic, read then), the                         the window out of full-screen first, as Qt
+//   program's last request 1                                  asks); + NotMinimisedTold, until the window
+//                                                             system reports it minimised again
+//   the window manager shows the window       minimised +     Normal: the restore, which the window system
+//   (WM_STATE normal)                         NotMinimisedTold  does not report (its last report already
+//                                                             said not minimised)
 //   reported not minimised (normal, or        MinimiseAsked   MinimiseAsked, asked once more: a state read
 //   maximised or full-screen)                                 before the window manager got to the request
 //                                                             (openbox writes WM_STATE and _NET_WM_STATE
@@ -589,6 +601,8 @@ private:
     // the keyboard, while it is still in the main window, once the window
     // manager has brought the notice back.
     void KeyboardToTheNotice();
+    // The window manager wrote the window's state (WM_STATE).
+    void ManagerStateChanged();
     // xfwm4 (see above).
     void KeepAboveThePanels(bool programHasTheKeyboard);
     void KeyboardArrivedAtTheMainWindow();
@@ -635,6 +649,9 @@ private:
     // minimised.
     State minimised_ = State::WentDown;
     bool keyboardLeft_ = false;
+    // The window system's last report said the window was not minimised
+    // while the window manager had it minimised (see StateChanged).
+    bool notMinimisedTold_ = false;
     // What the window system had told the program (TimesTold) when the
     // program last asked a state.
     uint64_t askedAt_ = 0;

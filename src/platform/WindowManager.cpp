@@ -62,7 +62,9 @@ public:
     // The program's top-level window that has the keyboard, as the X
     // server has told its moves so far; 0 for none.
     WId keyboardIn = 0;
+    std::function<void(WId)> managerStateChanged;
     xcb_atom_t stackingAtom = XCB_ATOM_NONE;
+    xcb_atom_t managerStateAtom = XCB_ATOM_NONE;
     // The property the program writes on a window of its own for the X
     // server's time of now, and the windows waiting for it to activate them,
     // each with the window the keyboard has to be in still (0: any of the
@@ -120,6 +122,14 @@ public:
                 }
                 return false;
             }
+            if (managerStateChanged && managerStateAtom != XCB_ATOM_NONE && p->atom == managerStateAtom)
+                QMetaObject::invokeMethod(
+                    qGuiApp,
+                    [this, window = WId(p->window)] {
+                        if (managerStateChanged)
+                            managerStateChanged(window);
+                    },
+                    Qt::QueuedConnection);
             if (stackingChanged && stackingAtom != XCB_ATOM_NONE && p->atom == stackingAtom)
                 QMetaObject::invokeMethod(
                     qGuiApp,
@@ -256,6 +266,7 @@ Followed& FollowedEvents()
     if (qGuiApp && installedIn != qGuiApp) {
         installedIn = qGuiApp;
         filter->stackingAtom = XCB_ATOM_NONE;
+        filter->managerStateAtom = XCB_ATOM_NONE;
         qGuiApp->installNativeEventFilter(filter);
     }
     return *filter;
@@ -432,6 +443,15 @@ void FollowTheConfigures(std::function<void(WId)> configured)
 void FollowThePlayer(std::function<void()> acted)
 {
     FollowedEvents().playerActed = std::move(acted);
+}
+
+void FollowTheWindowManagerStates(std::function<void(WId)> changed)
+{
+    Followed& followed = FollowedEvents();
+    followed.managerStateChanged = std::move(changed);
+    // Qt takes the property changes of the program's top-level windows.
+    if (xcb_connection_t* c = Connection(); c && followed.managerStateAtom == XCB_ATOM_NONE)
+        followed.managerStateAtom = Atom(c, "WM_STATE");
 }
 
 

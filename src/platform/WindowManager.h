@@ -88,6 +88,12 @@ void FollowTheStacking(std::function<void()> changed);
 // function.
 void FollowTheConfigures(std::function<void(WId window)> configured);
 
+// Calls `changed` with the window each time the window manager writes the
+// state it gives a top-level window of the program (WM_STATE), once the
+// event is handled; installed once for the application, a later call
+// replaces the function.
+void FollowTheWindowManagerStates(std::function<void(WId window)> changed);
+
 // Calls `acted` each time the player presses a mouse button (at each of the
 // two events of one press, as FollowTheWindows) or a key in a window of the
 // program, once the event is handled; installed once for the

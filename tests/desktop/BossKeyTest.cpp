@@ -5,6 +5,7 @@
 // nothing of a restore.
 #include "DesktopTable.h"
 
+#include "client/frmExit.h"
 #include "social/Talk.h"
 
 #include <QPointer>
@@ -136,6 +137,77 @@ TEST_P(BossKey, AStateReportedBeforeTheWindowManagerMinimisesDoesNotBringTheTabl
     EXPECT_TRUE(Hidden()) << State();
     EXPECT_TRUE(mj::BossKey);
     EXPECT_EQ(Minimizes() - before, 2) << hall.SettledLog().join(u' ').toStdString();
+}
+
+// The window system reports the table's state from what it reads of the
+// table's properties as it takes in each change of them, and a window
+// manager writes them more than once as it minimises (openbox takes the
+// table out of full-screen first, as it is asked): beside a heavy load a
+// report taken in after the window manager has minimised the table now and
+// then says the table is not minimised. Such a report is no restore: the
+// boss key stays in force, the program asks nothing (a restore's request
+// to activate the table brought it back under openbox, the box of a new
+// hand with it), and the table stays down. The player's first click on the
+// task button brings it back, whether the window system reported the table
+// minimised again after that or not (then it reports nothing at the
+// restore, its last report already saying not minimised). F1 is pressed
+// in the exit dialog. The report is
+// made here by writing the table's state as the window manager writes it
+// while the table is not minimised, the window manager held.
+TEST_P(BossKey, AStateReportedAfterTheWindowManagerMinimisedKeepsTheBossKey)
+{
+    // Under kwin_x11 and mutter the window system reports no change when
+    // the table's _NET_WM_STATE alone changes so: there a report can only
+    // come from WM_STATE, which this cannot write without telling the
+    // window manager's own state wrong.
+    if (Desktop::Manager() == "kwin_x11" || Desktop::Manager() == "mutter")
+        GTEST_SKIP() << "no state report can be made from _NET_WM_STATE under " << Desktop::Manager();
+    const struct {
+        const char* name;
+        bool minimisedReportedAgain;
+    } cases[] = {
+        {"the table reported minimised again", true},
+        {"no report after it", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // F1 in the exit dialog: the keyboard's return to the table, which
+        // it did not leave, tells nothing of the restore.
+        ClickOn(f->AnNiu(8));
+        ASSERT_TRUE(mjtest::PumpUntil([&] {
+            return isLoaded<frmExit>() && form<frmExit>().Visible()
+                && Desktop::ActiveWindow() == Desktop::WindowOf(form<frmExit>().Widget())
+                && QGuiApplication::focusWindow() == form<frmExit>().Widget()->windowHandle();
+        })) << State();
+        ASSERT_TRUE(Desktop::CaughtUp());
+        const QList<uint32_t> shown = Desktop::NetWmState(Table());
+        Desktop::PressF1();
+        ASSERT_TRUE(mjtest::PumpUntil([&] { return Hidden(); })) << State();
+        ASSERT_TRUE(Desktop::CaughtUp());
+        const QList<uint32_t> minimised = Desktop::NetWmState(Table());
+        ASSERT_NE(minimised, shown) << "the window manager marks the minimised table no other way";
+        {
+            // Held, the window manager writes nothing of its own meanwhile
+            // (kwin_x11 and mutter write the state back at once).
+            mjtest::StateReports reports(f->Widget()->windowHandle());
+            Desktop::WindowManagerPaused paused;
+            Desktop::WriteNetWmState(Table(), shown);
+            ASSERT_TRUE(mjtest::PumpUntil([&] { return reports.notMinimised >= 1; })) << "no state reported";
+            if (c.minimisedReportedAgain) {
+                Desktop::WriteNetWmState(Table(), minimised);
+                ASSERT_TRUE(mjtest::PumpUntil([&] { return reports.all >= 2; })) << "no second state reported";
+            }
+        }
+        ASSERT_TRUE(Desktop::CaughtUp());
+        ASSERT_TRUE(Desktop::CaughtUp());
+        EXPECT_TRUE(Hidden()) << State();
+        EXPECT_TRUE(mj::BossKey);
+
+        Desktop::ActivateFromTaskbar(Table());
+        ASSERT_TRUE(mjtest::PumpUntil([&] {
+            return Whole() && Desktop::WmState(Table()) == 1 && f->WindowState() == 0 && !mj::BossKey;
+        })) << WhyNotWhole() << State() << ", form state " << f->WindowState() << ", boss key " << mj::BossKey;
+    }
 }
 
 // The program busy while the window manager minimises the table at the boss

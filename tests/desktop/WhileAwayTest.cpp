@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <optional>
 #include <string>
@@ -477,6 +478,193 @@ TEST_P(WhileAway, TheBossKeyFromWhicheverWindowHasTheKeyboardHidesEverything)
             w->Hide();
         ASSERT_NO_FATAL_FAILURE(TheTableBackAndActive());
     }
+}
+
+// The rounds of the boss key's loops below: MJ_TEST_BOSS_KEY_ROUNDS, or
+// `rounds` when unset (enough to meet a fault that comes now and then
+// beside a heavy load, few enough for the suite's time).
+int BossKeyRounds(int rounds)
+{
+    if (const char* asked = getenv("MJ_TEST_BOSS_KEY_ROUNDS"); asked && std::atoi(asked) > 0)
+        return std::atoi(asked);
+    return rounds;
+}
+
+// F1 in the sheet, the exit dialog or a notice hides everything; the
+// player's first click on the table's task button brings the table back,
+// in sight, and the boss key is over (its turn length back). Round after
+// round, and the boss key stays in force while the table is down, however
+// late the window system's reports on the table come.
+TEST_P(WhileAway, TheFirstClickOnTheTaskButtonBringsTheTableBackAfterTheBossKeyInAnyWindow)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> opens;
+        std::function<QWidget*()> window;
+    };
+    const std::vector<Case> cases = {
+        {"the sheet", [&] { ClickOn(f->AnNiu(5)); }, [] { return form<Score>().Widget(); }},
+        {"the exit dialog", [&] { ClickOn(f->AnNiu(8)); }, [] { return form<frmExit>().Widget(); }},
+        {"a server notice", [] { AServerNotice(); }, [] { return form<frmOtherExit>().Widget(); }},
+    };
+    const int rounds = BossKeyRounds(7);
+    int returns = 0, refused = 0;
+    std::string refusals;
+    for (int round = 1; round <= rounds; ++round) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + ", round " + std::to_string(round));
+            mj::TurnSeconds = 15;
+            c.opens();
+            QWidget* window = c.window();
+            ASSERT_TRUE(mjtest::PumpUntil([&] {
+                return window->isVisible() && Desktop::ActiveWindow() == Desktop::WindowOf(window)
+                    && QGuiApplication::focusWindow() == window->windowHandle();
+            })) << "the window does not have the keyboard; " << State();
+            ASSERT_TRUE(Desktop::CaughtUp());
+            Desktop::PressF1();
+            ASSERT_TRUE(mjtest::PumpUntil([&] { return Desktop::WmState(Table()) == 3 && mj::BossKey; })) << State();
+            for (int k = 0; k < 3; ++k)
+                Desktop::CaughtUp();
+            ASSERT_TRUE(ShownOfTheProgram().empty()) << State();
+            ASSERT_EQ(Desktop::WmState(Table()), 3) << State();
+            EXPECT_TRUE(mj::BossKey) << "the boss key is over while the table is down; " << State();
+            EXPECT_EQ(f->WindowState(), 1);
+
+            // One click on the task button.
+            ++returns;
+            Desktop::ActivateFromTaskbar(Table());
+            const auto back = [&] {
+                return Desktop::WmState(Table()) == 1 && Desktop::InSight(f->Widget()) > 0 && f->WindowState() == 0
+                    && !mj::BossKey;
+            };
+            if (!mjtest::PumpUntil(back)) {
+                ++refused;
+                refusals += std::string(" ") + c.name + " (round " + std::to_string(round) + "): WM_STATE "
+                    + std::to_string(Desktop::WmState(Table())) + ", form state " + std::to_string(f->WindowState())
+                    + ", boss key " + std::to_string(mj::BossKey) + ";";
+                ASSERT_NO_FATAL_FAILURE(TheTableBackAndActive());
+            } else {
+                EXPECT_EQ(mj::TurnSeconds, 15);
+            }
+            // Nothing over the table for the next round.
+            if (isLoaded<frmOtherExit>())
+                unload<frmOtherExit>();
+            if (isLoaded<frmExit>())
+                form<frmExit>().Hide();
+            form<Score>().Hide();
+            ASSERT_TRUE(mjtest::PumpUntil([&] { return Desktop::ActiveWindow() == Table(); })) << State();
+            ASSERT_TRUE(Desktop::CaughtUp());
+        }
+    }
+    EXPECT_EQ(refused, 0) << "the first click left the table down " << refused << " of " << returns
+                          << " times:" << refusals;
+    std::fprintf(stderr, "boss key returns: %d, the first click refused %d\n", returns, refused);
+}
+
+// F1 in the message box of a new hand that finds a player gone, the box
+// active over the table: everything goes, the table minimised, the box with
+// it, every time; the player's first click on the task button brings the
+// table back with the box above it and the keyboard in the box.
+TEST_P(WhileAway, TheBossKeyInAMessageBoxHidesEverythingEveryTime)
+{
+    const int rounds = BossKeyRounds(7);
+    int shownAfterF1 = 0, refused = 0;
+    std::string failures;
+    for (int round = 1; round <= rounds; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        bool looked = false;
+        const bool ended = WithAMessageBox([] { mjtest::Dispatch(Frame(CodeRoundStart, 0, 1, 2, 3, 4)); }, [&] {
+            looked = true;
+            QMessageBox* box = TheMessageBox();
+            ASSERT_TRUE(box);
+            ASSERT_TRUE(mjtest::PumpUntil([&] {
+                return box->isVisible() && Desktop::ActiveWindow() == Desktop::WindowOf(box)
+                    && QGuiApplication::focusWindow() == box->windowHandle();
+            })) << "the box does not have the keyboard; " << State();
+            ASSERT_TRUE(Desktop::CaughtUp());
+            Desktop::PressF1();
+            mjtest::PumpUntil([&] { return Desktop::WmState(Table()) == 3 && ShownOfTheProgram().empty(); });
+            for (int k = 0; k < 3; ++k)
+                Desktop::CaughtUp();
+            if (Desktop::WmState(Table()) != 3 || !ShownOfTheProgram().empty()) {
+                ++shownAfterF1;
+                failures += " round " + std::to_string(round) + ": after F1 " + State() + ";";
+                return;
+            }
+            EXPECT_TRUE(mj::BossKey) << "the boss key is over while the table is down; " << State();
+            EXPECT_EQ(f->WindowState(), 1);
+            // The first click on the task button: the box above the table,
+            // with the keyboard.
+            Desktop::ActivateFromTaskbar(Table());
+            const uint32_t boxWindow = Desktop::WindowOf(box);
+            if (!mjtest::PumpUntil([&] {
+                    const QList<uint32_t> stack = Desktop::Stacking();
+                    return Desktop::WmState(Table()) == 1 && Desktop::ActiveWindow() == boxWindow
+                        && stack.indexOf(boxWindow) > stack.indexOf(Table()) && Desktop::InSight(box) > 0.99;
+                })) {
+                ++refused;
+                failures += " round " + std::to_string(round) + ": back " + State() + ";";
+            }
+        });
+        EXPECT_TRUE(ended);
+        EXPECT_TRUE(looked);
+        ASSERT_NO_FATAL_FAILURE(TheTableBackAndActive());
+    }
+    EXPECT_EQ(shownAfterF1, 0) << "F1 left something of the program in sight " << shownAfterF1 << " of " << rounds
+                               << " times:" << failures;
+    EXPECT_EQ(refused, 0) << "the first click did not bring the box back " << refused << " of " << rounds
+                          << " times:" << failures;
+    std::fprintf(stderr, "boss key in a message box: %d rounds, shown after F1 %d, first click refused %d\n", rounds,
+                 shownAfterF1, refused);
+}
+
+// The same box, and a report after the table went down that says it is
+// not minimised (see BossKey.AStateReportedAfterTheWindowManagerMinimised*),
+// the window manager held while its state is written so: the boss key stays
+// in force, and the first click on the task button brings the table back
+// with the box, though the window system reports nothing at that restore
+// and the keyboard, which went down with the box, never left the table.
+TEST_P(WhileAway, AStateReportedAfterTheWindowManagerMinimisedKeepsTheBossKeyOfABox)
+{
+    // Under kwin_x11 and mutter the window system reports no change when
+    // the table's _NET_WM_STATE alone changes so.
+    if (Desktop::Manager() == "kwin_x11" || Desktop::Manager() == "mutter")
+        GTEST_SKIP() << "no state report can be made from _NET_WM_STATE under " << Desktop::Manager();
+    const QList<uint32_t> shown = Desktop::NetWmState(Table());
+    bool looked = false;
+    const bool ended = WithAMessageBox([] { mjtest::Dispatch(Frame(CodeRoundStart, 0, 1, 2, 3, 4)); }, [&] {
+        looked = true;
+        QMessageBox* box = TheMessageBox();
+        ASSERT_TRUE(box);
+        ASSERT_TRUE(mjtest::PumpUntil([&] {
+            return box->isVisible() && Desktop::ActiveWindow() == Desktop::WindowOf(box)
+                && QGuiApplication::focusWindow() == box->windowHandle();
+        })) << "the box does not have the keyboard; " << State();
+        ASSERT_TRUE(Desktop::CaughtUp());
+        Desktop::PressF1();
+        ASSERT_TRUE(mjtest::PumpUntil([&] { return Desktop::WmState(Table()) == 3 && f->WindowState() == 1; }))
+            << State();
+        ASSERT_TRUE(Desktop::CaughtUp());
+        {
+            mjtest::StateReports reports(f->Widget()->windowHandle());
+            Desktop::WindowManagerPaused paused;
+            Desktop::WriteNetWmState(Table(), shown);
+            ASSERT_TRUE(mjtest::PumpUntil([&] { return reports.notMinimised >= 1; })) << "no state reported";
+        }
+        ASSERT_TRUE(Desktop::CaughtUp());
+        EXPECT_TRUE(mj::BossKey);
+        EXPECT_EQ(f->WindowState(), 1);
+        EXPECT_EQ(Desktop::WmState(Table()), 3) << State();
+
+        Desktop::ActivateFromTaskbar(Table());
+        const uint32_t boxWindow = Desktop::WindowOf(box);
+        EXPECT_TRUE(mjtest::PumpUntil([&] {
+            return Desktop::WmState(Table()) == 1 && Desktop::ActiveWindow() == boxWindow && f->WindowState() == 0
+                && !mj::BossKey;
+        })) << State() << ", form state " << f->WindowState() << ", boss key " << mj::BossKey;
+    });
+    EXPECT_TRUE(ended);
+    EXPECT_TRUE(looked);
 }
 
 // Esc pressed at the table brings up the exit dialog with the keyboard; Esc
