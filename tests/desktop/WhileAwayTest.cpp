@@ -301,6 +301,18 @@ protected:
         if (atOnce)
             Shot(shot);
     }
+    // F1 as the player presses it in `window`, once the window manager and
+    // the program both have the keyboard there.
+    void PressF1In(const QWidget* window)
+    {
+        ASSERT_TRUE(window);
+        ASSERT_TRUE(mjtest::PumpUntil([&] {
+            return window->isVisible() && Desktop::ActiveWindow() == Desktop::WindowOf(window)
+                && QGuiApplication::focusWindow() == window->windowHandle();
+        })) << "the window does not have the keyboard; " << State();
+        ASSERT_TRUE(Desktop::CaughtUp());
+        Desktop::PressF1();
+    }
     uint32_t other = 0;
     QRect over;
 };
@@ -386,12 +398,7 @@ TEST_P(WhileAway, TheBossKeyPressedInANoticeLeavesItTheKeyboardAtTheReturn)
             c.opens();
             QWidget* notice = form<frmOtherExit>().Widget();
             const uint32_t asking = Desktop::WindowOf(notice);
-            ASSERT_TRUE(mjtest::PumpUntil([&] {
-                return notice->isVisible() && Desktop::ActiveWindow() == asking
-                    && QGuiApplication::focusWindow() == notice->windowHandle();
-            })) << State();
-            ASSERT_TRUE(Desktop::CaughtUp());
-            Desktop::PressF1();
+            ASSERT_NO_FATAL_FAILURE(PressF1In(notice));
             ASSERT_TRUE(mjtest::PumpUntil([&] { return Desktop::WmState(Table()) == 3 && ShownOfTheProgram().empty(); }))
                 << State();
             ASSERT_TRUE(Desktop::CaughtUp());
@@ -439,13 +446,7 @@ TEST_P(WhileAway, TheBossKeyFromWhicheverWindowHasTheKeyboardHidesEverything)
         // F1 where the window has the keyboard, once the program has taken
         // in that it has: everything goes.
         const auto bossKeyIn = [&](QWidget* window) {
-            ASSERT_TRUE(window);
-            ASSERT_TRUE(mjtest::PumpUntil([&] {
-                return window->isVisible() && Desktop::ActiveWindow() == Desktop::WindowOf(window)
-                    && QGuiApplication::focusWindow() == window->windowHandle();
-            })) << "the window does not have the keyboard; " << State();
-            ASSERT_TRUE(Desktop::CaughtUp());
-            Desktop::PressF1();
+            ASSERT_NO_FATAL_FAILURE(PressF1In(window));
             // What the player sees: the table down, nothing of the client
             // in sight. (Beside a heavy load, openbox, F1 in a message box,
             // the program now and then takes a state report that comes
@@ -515,13 +516,7 @@ TEST_P(WhileAway, TheFirstClickOnTheTaskButtonBringsTheTableBackAfterTheBossKeyI
             SCOPED_TRACE(std::string(c.name) + ", round " + std::to_string(round));
             mj::TurnSeconds = 15;
             c.opens();
-            QWidget* window = c.window();
-            ASSERT_TRUE(mjtest::PumpUntil([&] {
-                return window->isVisible() && Desktop::ActiveWindow() == Desktop::WindowOf(window)
-                    && QGuiApplication::focusWindow() == window->windowHandle();
-            })) << "the window does not have the keyboard; " << State();
-            ASSERT_TRUE(Desktop::CaughtUp());
-            Desktop::PressF1();
+            ASSERT_NO_FATAL_FAILURE(PressF1In(c.window()));
             ASSERT_TRUE(mjtest::PumpUntil([&] { return Desktop::WmState(Table()) == 3 && mj::BossKey; })) << State();
             for (int k = 0; k < 3; ++k)
                 Desktop::CaughtUp();
@@ -576,13 +571,7 @@ TEST_P(WhileAway, TheBossKeyInAMessageBoxHidesEverythingEveryTime)
         const bool ended = WithAMessageBox([] { mjtest::Dispatch(Frame(CodeRoundStart, 0, 1, 2, 3, 4)); }, [&] {
             looked = true;
             QMessageBox* box = TheMessageBox();
-            ASSERT_TRUE(box);
-            ASSERT_TRUE(mjtest::PumpUntil([&] {
-                return box->isVisible() && Desktop::ActiveWindow() == Desktop::WindowOf(box)
-                    && QGuiApplication::focusWindow() == box->windowHandle();
-            })) << "the box does not have the keyboard; " << State();
-            ASSERT_TRUE(Desktop::CaughtUp());
-            Desktop::PressF1();
+            ASSERT_NO_FATAL_FAILURE(PressF1In(box));
             mjtest::PumpUntil([&] { return Desktop::WmState(Table()) == 3 && ShownOfTheProgram().empty(); });
             for (int k = 0; k < 3; ++k)
                 Desktop::CaughtUp();
