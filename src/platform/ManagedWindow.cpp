@@ -1118,6 +1118,13 @@ void ManagedWindow::TakeInARestoreNotReported()
 
 void ManagedWindow::ManagerStateChanged()
 {
+    // A notice that asks the player, brought back by the window manager
+    // after the main window.
+    if (asksThePlayer_ && g_main && !g_main->dismantled_)
+        QTimer::singleShot(0, g_main, [] {
+            if (g_main)
+                g_main->KeyboardToTheNotice();
+        });
     // The window system's last report said the window was not minimised
     // while the window manager had it minimised (see StateChanged): the
     // window manager showing it again is the restore, which the window
