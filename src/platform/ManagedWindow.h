@@ -298,7 +298,10 @@
 // button, Alt+Tab), the main window. The keyboard's first arrival at the
 // main window once it is back (or the report that it is back, the keyboard
 // already there) hands the keyboard on to the newest such notice, as when it
-// first came up, only while the keyboard is still in the main window.
+// first came up, only while the keyboard is still in the main window. A
+// notice the window manager brings back after the main window (mutter,
+// marco, and openbox on a busy machine) takes it once its state says it is
+// back (reported by the window system, or WM_STATE written normal).
 //
 // A message box shown beside the other program, shown as an ordinary window
 // (above), keeps its block of the program's other windows until it is
