@@ -1893,6 +1893,13 @@ void GiveTheKeyboardTo(uint32_t window)
     Flush();
 }
 
+void AskToMap(uint32_t window)
+{
+    Connection& x = X();
+    xcb_map_window(x.c, window);
+    Flush();
+}
+
 void RewriteProperty(uint32_t window, const char* name)
 {
     Connection& x = X();

@@ -164,6 +164,10 @@ bool DemandsAttention(uint32_t window);
 // helpers' connection), the window manager not asked: what a window manager
 // busy elsewhere has done and not yet written as its active window.
 void GiveTheKeyboardTo(uint32_t window);
+// Maps the window as another program may, to bring it back from minimised:
+// the window manager is asked to, and gives it the keyboard or not as it
+// sees fit (metacity, marco and mutter do not).
+void AskToMap(uint32_t window);
 // The window's property written again as it stands, as a window manager
 // that writes it anew: its owner hears of a change and reads it.
 void RewriteProperty(uint32_t window, const char* name);

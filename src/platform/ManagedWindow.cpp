@@ -1100,8 +1100,9 @@ void ManagedWindow::TakeInARestoreNotReported()
     // program's asking and the player brought it straight back reads the
     // window as it was, and hears of no change: the window stays minimised
     // for the program, which neither runs its restore nor can minimise it
-    // again. The keyboard that left the minimised window and arrives back at
-    // one of the program's windows while the window manager has the window
+    // again. Once the keyboard has left the minimised window, the keyboard
+    // arriving back at one of the program's windows, or the window manager's
+    // state of the window changing, while the window manager has the window
     // in its normal state tells of the restore.
     // Without a window manager's state (WM_STATE) to read, on Wayland, where
     // the compositor never reports the window minimised, the keyboard coming
@@ -1125,11 +1126,18 @@ void ManagedWindow::ManagerStateChanged()
             if (g_main)
                 g_main->KeyboardToTheNotice();
         });
+    if (dismantled_ || !Window() || !Window()->windowHandle())
+        return;
+    // The window manager brought the window back without giving the
+    // keyboard to any window (metacity and marco at a map request, marco
+    // now and then at Alt+Tab on a busy machine): its own state tells of the
+    // restore the window system did not report.
+    TakeInARestoreNotReported();
     // The window system's last report said the window was not minimised
     // while the window manager had it minimised (see StateChanged): the
     // window manager showing it again is the restore, which the window
     // system does not report, its last report already saying so.
-    if (!notMinimisedTold_ || dismantled_ || !Window() || !Window()->windowHandle())
+    if (!notMinimisedTold_)
         return;
     if (!(QtState() & Qt::WindowMinimized)) {
         notMinimisedTold_ = false;

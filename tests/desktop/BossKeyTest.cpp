@@ -215,29 +215,52 @@ TEST_P(BossKey, AStateReportedAfterTheWindowManagerMinimisedKeepsTheBossKey)
 // by the time the program takes in what the window manager did, the table
 // is no longer minimised, and the window system reports no change at all.
 // The table comes back as from any restore, the keyboard in the chat line,
-// and the next boss key hides it again.
+// and the next boss key hides it again. Whether the window manager gave the
+// table back the keyboard or left it with no window (marco at Alt+Tab, now
+// and then, beside a heavy load; metacity, marco and mutter at a map request
+// from another program), the window manager's own state tells of the return.
 TEST_P(BossKey, ARestoreBeforeTheProgramTookInTheMinimiseBringsTheTableBack)
 {
-    ASSERT_NO_FATAL_FAILURE(KeyboardInTheChatLine());
-    Desktop::PressF1();
-    ASSERT_TRUE(mjtest::PumpUntil([&] { return f->WindowState() == 1 && mj::BossKey; }));
-    // From here the program takes no event until the table is back.
-    ASSERT_TRUE(Desktop::WmStateWhileTheApplicationWaits(Table(), 3)) << State();
-    Desktop::AltTab();
-    ASSERT_TRUE(Desktop::WmStateWhileTheApplicationWaits(Table(), 1)) << State();
+    const struct {
+        const char* name;
+        bool byAltTab;
+    } cases[] = {
+        {"brought back by Alt+Tab", true},
+        {"brought back by another program's map request", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // mutter leaves a minimised window minimised at a map request.
+        if (!c.byAltTab && Desktop::Manager() == "mutter")
+            continue;
+        if (Hidden()) {
+            Desktop::ActivateFromTaskbar(Table());
+            ASSERT_TRUE(mjtest::PumpUntil([&] { return Whole() && !mj::BossKey; })) << WhyNotWhole() << State();
+        }
+        ASSERT_NO_FATAL_FAILURE(KeyboardInTheChatLine());
+        Desktop::PressF1();
+        ASSERT_TRUE(mjtest::PumpUntil([&] { return f->WindowState() == 1 && mj::BossKey; }));
+        // From here the program takes no event until the table is back.
+        ASSERT_TRUE(Desktop::WmStateWhileTheApplicationWaits(Table(), 3)) << State();
+        if (c.byAltTab)
+            Desktop::AltTab();
+        else
+            Desktop::AskToMap(Table());
+        ASSERT_TRUE(Desktop::WmStateWhileTheApplicationWaits(Table(), 1)) << State();
 
-    ASSERT_TRUE(mjtest::PumpUntil([&] {
-        return Whole() && Desktop::ActiveWindow() == Table() && f->Chat.Widget()->hasFocus();
-    })) << WhyNotWhole() << State();
-    EXPECT_FALSE(mj::BossKey);
-    EXPECT_FALSE(form<Talk>().Visible());
+        ASSERT_TRUE(mjtest::PumpUntil([&] {
+            return Whole() && Desktop::ActiveWindow() == Table() && f->Chat.Widget()->hasFocus();
+        })) << WhyNotWhole() << State();
+        EXPECT_FALSE(mj::BossKey);
+        EXPECT_FALSE(form<Talk>().Visible());
 
-    const int before = Minimizes();
-    ClickOn(f->AnNiu(4)); // 隐藏
-    ASSERT_TRUE(mjtest::PumpUntil([&] { return Hidden(); })) << State();
-    ASSERT_TRUE(Desktop::CaughtUp());
-    EXPECT_TRUE(Hidden()) << State();
-    EXPECT_EQ(Minimizes() - before, 1) << hall.SettledLog().join(u' ').toStdString();
+        const int before = Minimizes();
+        ClickOn(f->AnNiu(4)); // 隐藏
+        ASSERT_TRUE(mjtest::PumpUntil([&] { return Hidden(); })) << State();
+        ASSERT_TRUE(Desktop::CaughtUp());
+        EXPECT_TRUE(Hidden()) << State();
+        EXPECT_EQ(Minimizes() - before, 1) << hall.SettledLog().join(u' ').toStdString();
+    }
 }
 
 MJ_DESKTOP_CASES(BossKey);
