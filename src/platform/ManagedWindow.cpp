@@ -192,6 +192,8 @@ void ManagedWindow::MakeMain()
     FollowTheWindows([](WId window, WindowNews what, uint64_t told) {
         if (g_main && what == WindowNews::Mapped) {
             g_main->WindowMapped(window);
+        } else if (g_main && what == WindowNews::Unmapped) {
+            g_main->WindowUnmapped(window, told);
         } else if (g_main) {
             // A press in a window of the program brings the player back, as
             // the keyboard's arrival does.
@@ -258,7 +260,7 @@ void ManagedWindow::AskState(int16_t value)
     asked_ = value;
     askedAt_ = TimesTold();
     askedAgain_ = false;
-    keyboardLeft_ = false;
+    downSinceAsked_ = false;
     // Until the window manager reports the window minimised (see
     // StateChanged); only under a window manager, which reports it. Asked
     // again while the window is already minimised (the boss key minimises
@@ -958,7 +960,7 @@ bool ManagedWindow::StateChanged(bool fromWindowSystem)
         return false;
     }
     minimised_ = State::WentDown;
-    keyboardLeft_ = false;
+    downSinceAsked_ = false;
     notMinimisedTold_ = false;
     // The main window is back (the player's restore, or the program's with
     // the player at no other program): what waited for it comes up, also
@@ -1029,7 +1031,7 @@ void ManagedWindow::KeyboardMoved(WId window, bool arrived, uint64_t told)
         // came after the move, first) left a window the request had not yet
         // minimised.
         if (own && (QtState() & Qt::WindowMinimized) && told > askedAt_)
-            keyboardLeft_ = true;
+            downSinceAsked_ = true;
         if (own && IsMain() && (QtState() & Qt::WindowMinimized) && SomethingWaits())
             AskForTheAttentionAgain();
         return;
@@ -1100,20 +1102,22 @@ void ManagedWindow::TakeInARestoreNotReported()
     // program's asking and the player brought it straight back reads the
     // window as it was, and hears of no change: the window stays minimised
     // for the program, which neither runs its restore nor can minimise it
-    // again. Once the keyboard has left the minimised window, the keyboard
-    // arriving back at one of the program's windows, or the window manager's
-    // state of the window changing, while the window manager has the window
-    // in its normal state tells of the restore.
+    // again. Once the window manager has taken the window down after the
+    // request (the keyboard left it, or it was unmapped), the keyboard
+    // arriving back at one of the program's windows, the window mapped
+    // again, or the window manager's state of the window changing, while
+    // the window manager has the window in its normal state, tells of the
+    // restore.
     // Without a window manager's state (WM_STATE) to read, on Wayland, where
     // the compositor never reports the window minimised, the keyboard coming
     // back while the minimise the program asked for was never reported is
     // the restore.
-    if (!keyboardLeft_ || !(QtState() & Qt::WindowMinimized))
+    if (!downSinceAsked_ || !(QtState() & Qt::WindowMinimized))
         return;
     const int managerState = WindowManagerState(Window()->windowHandle()->winId());
     if (managerState != 1 && !(managerState == -1 && minimised_ == State::MinimiseAsked))
         return;
-    keyboardLeft_ = false;
+    downSinceAsked_ = false;
     Window()->setWindowState(QtState() & ~Qt::WindowMinimized);
 }
 
@@ -1405,11 +1409,27 @@ void ManagedWindow::ActivateFor(WId window, WId whileIn)
 
 void ManagedWindow::WindowMapped(WId window)
 {
+    // The main window mapped again by the window manager that took it down:
+    // a restore the window system may not have reported.
+    if (Window() && Window()->windowHandle() && window == Window()->windowHandle()->winId())
+        TakeInARestoreNotReported();
     ManagedWindow* w = OwnWindow(window);
     if (!w || !w->mapAsked_)
         return;
     w->mapAsked_ = false;
     backToTheLine_.mapped = window;
+}
+
+void ManagedWindow::WindowUnmapped(WId window, uint64_t told)
+{
+    // The window manager took the main window down after the program asked
+    // it minimised. The keyboard may not have left it (F1 pressed in a
+    // notice, which goes down with it), and a program that takes its events
+    // late reads the window manager's state of it as it stands by then,
+    // perhaps already restored.
+    if (Window() && Window()->windowHandle() && window == Window()->windowHandle()->winId()
+        && (QtState() & Qt::WindowMinimized) && told > askedAt_)
+        downSinceAsked_ = true;
 }
 
 void ManagedWindow::PressedIn(WId window)

@@ -623,6 +623,7 @@ private:
     // The main window's (see The keyboard back to the line above).
     void KeyboardBackToTheLine(WId window, bool arrived);
     void WindowMapped(WId window);
+    void WindowUnmapped(WId window, uint64_t told);
     void PressedIn(WId window);
     bool TheLineHasTheFocus() const;
     void ActivateFor(WId window, WId whileIn);
@@ -651,7 +652,9 @@ private:
     // Which of the minimised states the window is in while Qt has it
     // minimised.
     State minimised_ = State::WentDown;
-    bool keyboardLeft_ = false;
+    // The window manager took the minimised window down (the keyboard left
+    // it, or it was unmapped) after the program asked it minimised.
+    bool downSinceAsked_ = false;
     // The window system's last report said the window was not minimised
     // while the window manager had it minimised (see StateChanged).
     bool notMinimisedTold_ = false;

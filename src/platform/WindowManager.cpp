@@ -155,7 +155,7 @@ public:
                 const bool firstEvent = what == WindowNews::Pressed && !(lastPress && *lastPress == press);
                 if (firstEvent)
                     lastPress = press;
-                if (what != WindowNews::Mapped)
+                if (what == WindowNews::Pressed)
                     PlayerActed();
                 if (firstEvent && pressedNow)
                     pressedNow(window, keyboardIn != 0);
@@ -211,9 +211,10 @@ public:
                 Qt::QueuedConnection);
     }
 
-    // A window mapped, or a press of a button (not the wheel, buttons 4 to
-    // 7) in a window: the core event, or the XInput 2 one (XI_ButtonPress),
-    // which Qt selects in its place where the X server has the extension.
+    // A window mapped or unmapped, or a press of a button (not the wheel,
+    // buttons 4 to 7) in a window: the core event, or the XInput 2 one
+    // (XI_ButtonPress), which Qt selects in its place where the X server has
+    // the extension.
     bool Seen(const xcb_generic_event_t* e, WId& window, WindowNews& what, Press& press) const
     {
         const uint8_t kind = e->response_type & 0x7F;
@@ -224,6 +225,14 @@ public:
                 return false;
             window = m->window;
             what = WindowNews::Mapped;
+            return true;
+        }
+        if (kind == XCB_UNMAP_NOTIFY) {
+            const auto* u = reinterpret_cast<const xcb_unmap_notify_event_t*>(e);
+            if (u->event != u->window)
+                return false;
+            window = u->window;
+            what = WindowNews::Unmapped;
             return true;
         }
         if (kind == XCB_BUTTON_PRESS) {

@@ -52,12 +52,13 @@ uint64_t TimesTold();
 // What the X server tells of a top-level window of the program besides the
 // keyboard's moves.
 enum class WindowNews {
-    Mapped,  // the window was mapped
-    Pressed, // a mouse button (not the wheel) was pressed in it
+    Mapped,   // the window was mapped
+    Unmapped, // the window was unmapped (hidden, or minimised by the window manager)
+    Pressed,  // a mouse button (not the wheel) was pressed in it
 };
 
-// Calls `seen` with the window each time the X server maps a top-level
-// window of the program or gives it a press of a mouse button (where the X
+// Calls `seen` with the window each time the X server maps or unmaps a
+// top-level window of the program or gives it a press of a mouse button (where the X
 // server has the XInput extension, at each of the two events it tells one
 // press by: the pointing device's own and the program's pointer's), once the
 // event is handled, in the order of those events and of the keyboard's moves

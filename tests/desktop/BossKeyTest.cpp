@@ -223,7 +223,7 @@ TEST_P(BossKey, ARestoreBeforeTheProgramTookInTheMinimiseBringsTheTableBack)
 {
     const struct {
         const char* name;
-        bool byAltTab;
+        bool byAltTab; // else by another program's map request
     } cases[] = {
         {"brought back by Alt+Tab", true},
         {"brought back by another program's map request", false},

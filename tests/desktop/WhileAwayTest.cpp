@@ -377,7 +377,10 @@ TEST_P(WhileAway, TheBossKeyKeepsTheTableHiddenWhateverTheServerSends)
 // The break-up notice or a server notice has the keyboard at the table; F1
 // pressed there hides everything. Back from the taskbar (which activates the
 // table), the notice is above the table with the keyboard again, as it was
-// when the player left.
+// when the player left. So too when the player is back before the program
+// took in the minimise (a busy machine): the window system then
+// reports no change of the table's state, and the keyboard left the notice,
+// not the table.
 TEST_P(WhileAway, TheBossKeyPressedInANoticeLeavesItTheKeyboardAtTheReturn)
 {
     struct Case {
@@ -391,18 +394,34 @@ TEST_P(WhileAway, TheBossKeyPressedInANoticeLeavesItTheKeyboardAtTheReturn)
     for (const Case& c : cases) {
         for (int round = 1; round <= 3; ++round) {
             SCOPED_TRACE(std::string(c.name) + ", round " + std::to_string(round));
-            if (isLoaded<frmOtherExit>())
+            if (isLoaded<frmOtherExit>()) {
+                // The last notice gone for the window manager too before the
+                // next comes: xfwm4, behind on a busy machine, would hand the
+                // keyboard of the window going away to the table after the
+                // next notice has it.
+                const uint32_t last = Desktop::WindowOf(form<frmOtherExit>().Widget());
                 unload<frmOtherExit>();
+                ASSERT_TRUE(mjtest::PumpUntil([&] { return Desktop::WmState(last) == 0; })) << State();
+                ASSERT_TRUE(Desktop::CaughtUp());
+            }
             if (isLoaded<Hero>())
                 form<Hero>().Hide();
             c.opens();
             QWidget* notice = form<frmOtherExit>().Widget();
             const uint32_t asking = Desktop::WindowOf(notice);
             ASSERT_NO_FATAL_FAILURE(PressF1In(notice));
-            ASSERT_TRUE(mjtest::PumpUntil([&] { return Desktop::WmState(Table()) == 3 && ShownOfTheProgram().empty(); }))
-                << State();
-            ASSERT_TRUE(Desktop::CaughtUp());
-            Desktop::ActivateFromTaskbar(Table());
+            if (round == 3) {
+                ASSERT_TRUE(mjtest::PumpUntil([&] { return f->WindowState() == 1 && mj::BossKey; })) << State();
+                // From here the program takes no event until the table is back.
+                ASSERT_TRUE(Desktop::WmStateWhileTheApplicationWaits(Table(), 3)) << State();
+                Desktop::ActivateFromTaskbar(Table());
+                ASSERT_TRUE(Desktop::WmStateWhileTheApplicationWaits(Table(), 1)) << State();
+            } else {
+                ASSERT_TRUE(mjtest::PumpUntil([&] { return Desktop::WmState(Table()) == 3 && ShownOfTheProgram().empty(); }))
+                    << State();
+                ASSERT_TRUE(Desktop::CaughtUp());
+                Desktop::ActivateFromTaskbar(Table());
+            }
             EXPECT_TRUE(mjtest::PumpUntil([&] {
                 return AboveTheTable(form<frmOtherExit>(), Table()) && Desktop::ActiveWindow() == asking;
             })) << Where(form<frmOtherExit>()) << "; " << State();
