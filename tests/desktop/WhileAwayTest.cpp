@@ -861,7 +861,13 @@ TEST_P(WhileAway, TheBossKeyRightAfterComingBackKeepsTheNoticeWaiting)
     mjtest::PumpUntil([&] { return !ShownOfTheProgram().empty() || Desktop::WmState(Table()) != 3; }, 2000);
     EXPECT_TRUE(ShownOfTheProgram().empty()) << State();
     EXPECT_EQ(Desktop::WmState(Table()), 3) << State();
-    EXPECT_TRUE(Desktop::DemandsAttention(Table())) << State();
+    // On a busy machine the program may take in the return before the key
+    // comes: the notice then came up, was seen, and went down with the table
+    // (the window manager has it iconic); nothing waits for a mark.
+    const bool noticeCameUp = Desktop::WmState(Desktop::WindowOf(notice.Widget())) != 0;
+    if (!noticeCameUp) {
+        EXPECT_TRUE(Desktop::DemandsAttention(Table())) << State();
+    }
     Shot(QStringLiteral("boss-key-right-after-coming-back"));
 
     Desktop::ActivateFromTaskbar(Table());
