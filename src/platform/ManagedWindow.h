@@ -35,9 +35,10 @@
 //   MaximisedByThePlayer    2    an ordinary main window, or a window that
 //                                belongs to it, the window manager maximised
 //                                or showed full-screen
-// While minimised, the main window also notes whether the keyboard has left
-// it since (KeyboardLeft), and whether the window system's last report said
-// it was not minimised (NotMinimisedTold, below).
+// While minimised, the main window also notes whether the window manager
+// has taken it down since the program's last request (DownSinceAsked: the
+// keyboard left it, or it was unmapped), and whether the window system's
+// last report said it was not minimised (NotMinimisedTold, below).
 //
 // ---- Transitions --------------------------------------------------------------
 //
@@ -50,8 +51,9 @@
 //                                                             player's maximise of an ordinary window;
 //                                                             with NotMinimisedTold, minimised asked first,
 //                                                             which Qt, believing the report, would skip)
-//   the program asks anything                 + KeyboardLeft  - KeyboardLeft: the keyboard that left before
-//                                                             the request tells nothing of what came after
+//   the program asks anything                 + DownSince-    - DownSinceAsked: what took the window down
+//                                             Asked           before the request tells nothing of what
+//                                                             came after
 //   a hidden window the program did not ask   WentDown        Normal, its window system window let go (a
 //   to minimise is shown or asked a state                     window manager minimises the windows of the
 //   other than 1 while Qt still has it                        main window with it, and openbox withdraws one
@@ -81,18 +83,25 @@
 //                                                             reported; the window's size and place are the
 //                                                             form's again once it is Normal (xfwm4 sends
 //                                                             a maximised window's size before its state)
-//   the keyboard leaves the main window,      minimised       + KeyboardLeft (a move told before the
+//   the keyboard leaves the main window,      minimised       + DownSinceAsked (a move told before the
 //   told after the program's last request                     request and taken in after it, the
 //                                                             program having answered first the boss
 //                                                             key that came after the move, left a
 //                                                             window not yet minimised)
+//   the main window unmapped, told after      minimised       + DownSinceAsked (F1 pressed in a notice:
+//   the program's last request                                the keyboard leaves the notice, which goes
+//                                                             down with the main window)
 //   the keyboard leaves the minimised main    -               the mark on the task button asked again
 //   window, something waiting for the player                  (see Shown while the player is elsewhere)
 //   the keyboard arrives at a window of the   minimised +     Normal: a restore the window system did not
-//   program while the window manager shows    KeyboardLeft    report (a busy program took in the minimise
-//   the main window normal (WM_STATE 1)                       only after the restore: openbox, metacity)
+//   program, the main window is mapped, or    DownSince-      report (a busy program took in the minimise
+//   its WM_STATE changes, while the window    Asked           only after the restore, under every window
+//   manager shows the main window normal                      manager; metacity and marco at a map
+//   (WM_STATE 1)                                              request, and marco now and then at Alt+Tab,
+//                                                             give no window the keyboard)
 //   the keyboard arrives at a window of the   MinimiseAsked + Normal: the restore (Wayland, where the
-//   program, no WM_STATE to read              KeyboardLeft    compositor never reports a window minimised)
+//   program, no WM_STATE to read              DownSince-      compositor never reports a window minimised)
+//                                             Asked
 //   the main window reported minimised        -               under every window manager: the mark on the
 //                                                             task button asked again while something
 //                                                             waits for the player (openbox refuses it to
