@@ -1294,6 +1294,13 @@ void ManagedWindow::PutTheWindowsInOrder()
         }
         from = 0;
     }
+    // Where the program raises its windows to put them in order (below), a
+    // raise would also bring the window above the program the player went
+    // to (openbox, on a busy machine, takes in the restack of the player's
+    // going there only after it): the order is put right once the player is
+    // back, when the window manager restacks the windows again.
+    if (!IsKwin() && !IsXfwm4() && AnotherProgramIsActive())
+        return;
     // A window manager that stacks them back each time is answered at most
     // MostRaises times within RaisesWithinMs, then again once the oldest of
     // those answers is that old, or at the player's next press: never a
