@@ -195,7 +195,9 @@
 //                    the player is at, or from the program the player has just gone to
 //   the others       raises each of those shown since and those that stay on top, from the
 //                    lowest out of its place (a raise each of them grants a window of the
-//                    program that has the keyboard)
+//                    program that has the keyboard); nothing while another program is
+//                    active, which a raise would put the window above: the order is put
+//                    right at the restacks of the player's return
 //
 // The restacks of a burst (the program's own raises come back as one) are
 // looked at once, SettleMs after the first, and an answer is looked at again
