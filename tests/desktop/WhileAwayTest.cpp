@@ -1006,7 +1006,7 @@ void WhileAway::BackByAClick(const ClickBack& c, const QString& how, const std::
         else
             EXPECT_EQ(drawn, "") << where();
     }
-    Shot(QStringLiteral("back-by-a-click-%1-%2").arg(how, QString::fromUtf8(c.name).replace(u' ', u'-')));
+    Shot(QStringLiteral("back-by-a-click-%1-%2").arg(how, QString::fromUtf8(c.name).replace(u' ', u'-').remove(u'\'')));
 
     // The next click on the felt puts it away.
     ASSERT_EQ(Desktop::WindowAt(*felt), Table()) << State();
@@ -1260,7 +1260,7 @@ TEST_P(WhileAway, AnOrdinaryWindowsBoxBesideAnotherProgramBlocksTheTableThroughI
             EXPECT_FALSE(isLoaded<Talk>() && form<Talk>().Visible()) << State();
             EXPECT_FALSE(isLoaded<Hero>() && form<Hero>().Visible()) << State();
             ASSERT_EQ(TheMessageBox(), box);
-            Shot(QStringLiteral("box-blocks-after-%1").arg(QString::fromUtf8(c.name).replace(u' ', u'-')));
+            Shot(QStringLiteral("box-blocks-after-%1").arg(QString::fromUtf8(c.name).replace(u' ', u'-').remove(u'\'')));
             // Its button answers it.
             QAbstractButton* ok = box->button(QMessageBox::Ok);
             ASSERT_TRUE(ok);
