@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -219,20 +220,15 @@ public:
     {
         const uint8_t kind = e->response_type & 0x7F;
         const auto wheel = [](uint32_t button) { return button >= 4 && button <= 7; };
-        if (kind == XCB_MAP_NOTIFY) {
+        if (kind == XCB_MAP_NOTIFY || kind == XCB_UNMAP_NOTIFY) {
+            // The two events have the same layout up to the window.
+            static_assert(offsetof(xcb_map_notify_event_t, event) == offsetof(xcb_unmap_notify_event_t, event)
+                          && offsetof(xcb_map_notify_event_t, window) == offsetof(xcb_unmap_notify_event_t, window));
             const auto* m = reinterpret_cast<const xcb_map_notify_event_t*>(e);
             if (m->event != m->window)
                 return false;
             window = m->window;
-            what = WindowNews::Mapped;
-            return true;
-        }
-        if (kind == XCB_UNMAP_NOTIFY) {
-            const auto* u = reinterpret_cast<const xcb_unmap_notify_event_t*>(e);
-            if (u->event != u->window)
-                return false;
-            window = u->window;
-            what = WindowNews::Unmapped;
+            what = kind == XCB_MAP_NOTIFY ? WindowNews::Mapped : WindowNews::Unmapped;
             return true;
         }
         if (kind == XCB_BUTTON_PRESS) {
