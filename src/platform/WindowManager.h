@@ -58,13 +58,14 @@ enum class WindowNews {
 };
 
 // Calls `seen` with the window each time the X server maps or unmaps a
-// top-level window of the program or gives it a press of a mouse button (where the X
-// server has the XInput extension, at each of the two events it tells one
-// press by: the pointing device's own and the program's pointer's), once the
-// event is handled, in the order of those events and of the keyboard's moves
-// (FollowTheKeyboard's calls come in the same queue), with the count of what
-// the window system had told the program up to that event (see TimesTold);
-// installed once for the application, a later call replaces the function.
+// top-level window of the program or gives it a press of a mouse button
+// (where the X server has the XInput extension, at each of the two events it
+// tells one press by: the pointing device's own and the program's pointer's),
+// once the event is handled, in the order of those events and of the
+// keyboard's moves (FollowTheKeyboard's calls come in the same queue), with
+// the count of what the window system had told the program up to that event
+// (see TimesTold); installed once for the application, a later call
+// replaces the function.
 void FollowTheWindows(std::function<void(WId window, WindowNews what, uint64_t told)> seen);
 
 // Calls `pressed` with the window each time the X server gives a top-level
