@@ -394,18 +394,21 @@ TEST_P(WhileAway, TheBossKeyPressedInANoticeLeavesItTheKeyboardAtTheReturn)
     for (const Case& c : cases) {
         for (int round = 1; round <= 3; ++round) {
             SCOPED_TRACE(std::string(c.name) + ", round " + std::to_string(round));
+            // The last notice and the history gone for the window manager
+            // too before the next come: xfwm4 and marco, behind on a busy
+            // machine, would hand the keyboard of a window going away to the
+            // table after the next notice has it.
             if (isLoaded<frmOtherExit>()) {
-                // The last notice gone for the window manager too before the
-                // next comes: xfwm4, behind on a busy machine, would hand the
-                // keyboard of the window going away to the table after the
-                // next notice has it.
                 const uint32_t last = Desktop::WindowOf(form<frmOtherExit>().Widget());
                 unload<frmOtherExit>();
                 ASSERT_TRUE(mjtest::PumpUntil([&] { return Desktop::WmState(last) == 0; })) << State();
-                ASSERT_TRUE(Desktop::CaughtUp());
             }
-            if (isLoaded<Hero>())
+            if (isLoaded<Hero>() && form<Hero>().Visible()) {
+                const uint32_t history = Desktop::WindowOf(form<Hero>().Widget());
                 form<Hero>().Hide();
+                ASSERT_TRUE(mjtest::PumpUntil([&] { return Desktop::WmState(history) != 1; })) << State();
+            }
+            ASSERT_TRUE(Desktop::CaughtUp());
             c.opens();
             QWidget* notice = form<frmOtherExit>().Widget();
             const uint32_t asking = Desktop::WindowOf(notice);
