@@ -646,13 +646,7 @@ TEST_P(WhileAway, AStateReportedAfterTheWindowManagerMinimisedKeepsTheBossKeyOfA
     const bool ended = WithAMessageBox([] { mjtest::Dispatch(Frame(CodeRoundStart, 0, 1, 2, 3, 4)); }, [&] {
         looked = true;
         QMessageBox* box = TheMessageBox();
-        ASSERT_TRUE(box);
-        ASSERT_TRUE(mjtest::PumpUntil([&] {
-            return box->isVisible() && Desktop::ActiveWindow() == Desktop::WindowOf(box)
-                && QGuiApplication::focusWindow() == box->windowHandle();
-        })) << "the box does not have the keyboard; " << State();
-        ASSERT_TRUE(Desktop::CaughtUp());
-        Desktop::PressF1();
+        ASSERT_NO_FATAL_FAILURE(PressF1In(box));
         ASSERT_TRUE(mjtest::PumpUntil([&] { return Desktop::WmState(Table()) == 3 && f->WindowState() == 1; }))
             << State();
         ASSERT_TRUE(Desktop::CaughtUp());
